@@ -59,4 +59,17 @@ struct Result {
   bool ok() const { return !err; }
 };
 
+// A typed answer that is itself an error value (an API response type): both
+// halves are Errors, so every construction names which one it fills.
+template <>
+struct Result<Error> {
+  Error value;
+  Error err;
+
+  Result() = default;
+  Result(Error v, Error e) : value(std::move(v)), err(std::move(e)) {}
+
+  bool ok() const { return !err; }
+};
+
 }  // namespace support
