@@ -1,5 +1,134 @@
 #include "cmd/root.h"
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "cmd/commands.h"
+#include "support/config.h"
+#include "support/goquote.h"
+
 namespace cmd {
-int Execute(int, char**) { return 0; }
+namespace {
+
+void InitConfig(App& app) {
+  auto reader = std::make_unique<support::config::Reader>(app.ctx.getenv);
+  if (!app.settings.configFile.empty()) {
+    reader->SetConfigFile(app.settings.configFile);
+  } else {
+    reader->AddConfigPath("$HOME");
+    reader->AddConfigPath(app.ctx.working_dir.empty() ? "." : app.ctx.working_dir);
+    reader->SetConfigName(".quorctl");
+  }
+  reader->AutomaticEnv();
+  if (support::Error err = reader->ReadInConfig()) {
+    *app.ctx.out << err->Error() << "\n";
+  } else {
+    *app.ctx.out << "Using config file: " << reader->ConfigFileUsed() << "\n";
+  }
+  app.config = std::move(reader);
+}
+
+// Loads and checks the environment profile, in the order operators see the
+// failures: profile, DSN, scheme, then the three tokens.
+support::Error LoadProfile(App& app) {
+  Settings& s = app.settings;
+  std::optional<std::map<std::string, std::string>> profile;
+  if (app.config && app.config->IsSet(s.environment)) profile = app.config->GetStringMap(s.environment);
+  if (!profile) return support::NewError("Unconfigured environment " + support::Quote(s.environment));
+
+  const auto dsn = profile->find("dsn");
+  if (dsn == profile->end()) return support::NewError("Unable to convert defined API DSN into a string");
+  auto url = support::ParseURL(dsn->second);
+  if (url.ok() && url.value.scheme == "https" && url.value.host.empty()) url.err = support::NewError("missing host");
+  if (!url.ok())
+    return support::NewError("Unable to parse supplied DSN, received '" + dsn->second + "': " + url.err->Error());
+  if (url.value.scheme != "https") return support::NewError("DSN specified with an unsupported scheme, must be https.");
+  s.dsnUrl = url.value;
+
+  struct TokenKey {
+    const char* key;
+    std::string Settings::*field;
+    const char* failure;
+  };
+  static const TokenKey kTokens[] = {
+      {"admintoken", &Settings::adminToken, "Unable to parse adminToken from configuration file."},
+      {"superadmintoken", &Settings::superAdminToken, "Unable to parse superAdminToken from configuration file."},
+      {"mfrtoken", &Settings::mfrToken, "Unable to parse mfrToken from configuration file."},
+  };
+  for (const auto& t : kTokens) {
+    const auto it = profile->find(t.key);
+    if (it == profile->end()) return support::NewError(t.failure);
+    s.*t.field = it->second;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Command> NewRootCommand(App& app) {
+  auto root = NewCommand({
+      .use = "quorctl",
+      .short_help = "A CLI tool for the Quorvex Appliance API.",
+      .long_help = "The quorctl cli tool provides all the necessary general functionality for administrating an "
+                   "appliance\n\t       within the API.",
+      .example = "",
+  });
+  root->PersistentFlags().String(&app.settings.configFile, "config", "",
+                                 "config file (default is $HOME/.quorctl.yaml)");
+  root->PersistentFlags().String(&app.settings.environment, "environment", "development",
+                                 "The environment configuration to use (default: development)");
+  root->persistent_pre_run = [&app](Command&, const std::vector<std::string>&) { return LoadProfile(app); };
+  root->OnInitialize([&app] { InitConfig(app); });
+
+  using Factory = std::unique_ptr<Command> (*)(App&);
+  static constexpr Factory kSubcommands[] = {
+      NewAuditLogCommand,      NewDeregisterCommand,        NewDisableCommand,    NewDisableAclCommand,
+      NewEnableCommand,        NewEnableAclCommand,         NewGenPassphraseCommand, NewLookupCommand,
+      NewLookupAclCommand,     NewLookupNetworkAclCommand,  NewPassphraseCommand, NewPassphrasesCommand,
+      NewRegisterCommand,      NewResetAuthCommand,         NewUpdateNetworkAclCommand, NewVersionCommand,
+  };
+  for (Factory make : kSubcommands) root->AddCommand(make(app));
+  return root;
+}
+
+}  // namespace
+
+App::App(Context& c) : ctx(c) {}
+App::~App() = default;
+
+int Run(Context& ctx, const std::vector<std::string>& args) {
+  App app(ctx);
+  auto root = NewRootCommand(app);
+  if (support::Error err = root->Execute(args, *ctx.out, *ctx.err)) {
+    *ctx.out << err->Error() << "\n";
+    return 255;
+  }
+  return 0;
+}
+
+int Execute(int argc, char** argv) {
+  // A peer closing the connection must not kill the process mid-request.
+  std::signal(SIGPIPE, SIG_IGN);
+  Context ctx;
+  ctx.in = &std::cin;
+  ctx.out = &std::cout;
+  ctx.err = &std::cerr;
+  ctx.stdin_fd = STDIN_FILENO;
+  ctx.stdin_is_terminal = isatty(STDIN_FILENO) == 1;
+  ctx.getenv = [](const std::string& name) -> std::optional<std::string> {
+    const char* v = std::getenv(name.c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+  };
+  if (char* cwd = getcwd(nullptr, 0)) {
+    ctx.working_dir = cwd;
+    std::free(cwd);
+  }
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const int status = Run(ctx, args);
+  std::cout.flush();
+  return status;
+}
+
 }  // namespace cmd

@@ -1,0 +1,27 @@
+// The subcommands of the tool, one file each.
+#pragma once
+
+#include <memory>
+
+#include "cmd/skeleton.h"
+
+namespace cmd {
+
+std::unique_ptr<Command> NewAuditLogCommand(App& app);
+std::unique_ptr<Command> NewDeregisterCommand(App& app);
+std::unique_ptr<Command> NewDisableCommand(App& app);
+std::unique_ptr<Command> NewDisableAclCommand(App& app);
+std::unique_ptr<Command> NewEnableCommand(App& app);
+std::unique_ptr<Command> NewEnableAclCommand(App& app);
+std::unique_ptr<Command> NewGenPassphraseCommand(App& app);
+std::unique_ptr<Command> NewLookupCommand(App& app);
+std::unique_ptr<Command> NewLookupAclCommand(App& app);
+std::unique_ptr<Command> NewLookupNetworkAclCommand(App& app);
+std::unique_ptr<Command> NewPassphraseCommand(App& app);
+std::unique_ptr<Command> NewPassphrasesCommand(App& app);
+std::unique_ptr<Command> NewRegisterCommand(App& app);
+std::unique_ptr<Command> NewResetAuthCommand(App& app);
+std::unique_ptr<Command> NewUpdateNetworkAclCommand(App& app);
+std::unique_ptr<Command> NewVersionCommand(App& app);
+
+}  // namespace cmd

@@ -1,0 +1,34 @@
+// The world a command runs in. Only main touches the real process streams and
+// environment; everything else reads and writes through a Context, so every
+// command can run in-process under test as well as in the real binary.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace runtime {
+class HTTPClient;
+}
+
+namespace cmd {
+
+struct Context {
+  std::istream* in = nullptr;
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  // The descriptor behind `in`, for reading from a terminal without echo.
+  int stdin_fd = -1;
+  bool stdin_is_terminal = false;
+  // Process environment lookup (HOME, SSL_CERT_FILE, configuration overrides).
+  std::function<std::optional<std::string>(const std::string&)> getenv;
+  // The working directory: the second place searched for the configuration.
+  std::string working_dir;
+  // HTTP client for the service requests; null: a libcurl client trusting the
+  // CAs that the environment names (or the system's).
+  std::shared_ptr<runtime::HTTPClient> http;
+};
+
+}  // namespace cmd

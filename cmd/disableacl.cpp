@@ -1,0 +1,16 @@
+#include "cmd/commands.h"
+
+namespace cmd {
+
+std::unique_ptr<Command> NewDisableAclCommand(App& app) {
+  static const CommandText kText{
+      .use = "disableacl <APPLIANCE_ID>",
+      .short_help = "Disable the ACL restrictions for an appliance.",
+      .long_help = "This will disable all ACL restrictions for an appliance. This will allow all clients with a valid authentication token to interact with the API on behalf of the appliance.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
+      .example = "  disableacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
+  };
+  return NewServiceCommand(app, kText, kOneAppliance,
+      NotAvailableYet);
+}
+
+}  // namespace cmd

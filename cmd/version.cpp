@@ -1,0 +1,19 @@
+#include "cmd/commands.h"
+
+namespace cmd {
+
+std::unique_ptr<Command> NewVersionCommand(App& app) {
+  auto c = NewCommand({
+      .use = "version",
+      .short_help = "Display the tools version and build number.",
+      .long_help = "Displays the version and build number for the tool.",
+      .example = "",
+  });
+  c->run = [&app](Command&, const std::vector<std::string>&) -> support::Error {
+    *app.ctx.out << "Version: " << kVersion << " (build: " << kBuild << ")\n";
+    return nullptr;
+  };
+  return c;
+}
+
+}  // namespace cmd

@@ -1,0 +1,34 @@
+# Shared by scripts/test and scripts/demo: installs the Debian packages the
+# build needs, only those that are missing, with sudo when not root.
+QUORCTL_PACKAGES=(
+  g++ cmake ninja-build pkg-config ca-certificates
+  libgtest-dev nlohmann-json3-dev libyaml-cpp-dev libtomlplusplus-dev
+  libcpp-httplib-dev libcurl4-openssl-dev libssl-dev
+)
+
+ensure_packages() {
+  local missing=()
+  local pkg
+  for pkg in "${QUORCTL_PACKAGES[@]}" "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null; then
+    "${sudo[@]}" apt-get update -q </dev/null
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+  fi
+}
+
+# Configures and builds one build directory.
+build_tree() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}

@@ -1,0 +1,62 @@
+// Runs the tool in-process with an injected world: a temporary home and working
+// directory, an environment map and string streams.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cmd/context.h"
+#include "cmd/root.h"
+#include "tests/testsupport/tempdir.h"
+
+namespace cmdtest {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+inline constexpr const char* kProfileYaml =
+    "development:\n"
+    "  dsn: https://api.example.com/alpha\n"
+    "  admintoken: admin-secret\n"
+    "  superadmintoken: superadmin-secret\n"
+    "  mfrtoken: mfr-secret\n";
+
+class CmdTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir home;
+  testsupport::TempDir work;
+  std::map<std::string, std::string> env{{"HOME", home.path()}};
+  std::shared_ptr<runtime::HTTPClient> http;
+
+  Outcome Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    cmd::Context ctx;
+    ctx.in = &in;
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.getenv = [this](const std::string& name) -> std::optional<std::string> {
+      auto it = env.find(name);
+      if (it == env.end()) return std::nullopt;
+      return it->second;
+    };
+    ctx.working_dir = work.path();
+    ctx.http = http;
+    const int status = cmd::Run(ctx, args);
+    return {status, out.str(), err.str()};
+  }
+
+  std::string WriteHomeConfig(const std::string& name, const std::string& content) {
+    return home.Write(name, content);
+  }
+};
+
+}  // namespace cmdtest
