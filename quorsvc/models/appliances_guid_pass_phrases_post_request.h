@@ -1,0 +1,33 @@
+// POST /appliances/{guid}/passphrases/{id}: have the service generate and
+// store a passphrase under the given ID.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "quorsvc/models/document.h"
+#include "quorsvc/models/enumerations.h"
+
+namespace quorsvc::models {
+
+struct AppliancesGUIDPassPhrasesPostRequestData {
+  std::string ID{};
+  std::string Type{};
+
+  static constexpr auto Fields() {
+    return std::tuple{
+        QUORSVC_FIELD(ID, "id"),
+        QUORSVC_FIELD(Type, "type", OneOf(kPassphraseTypeValues, "data.type")),
+    };
+  }
+  QUORSVC_DOCUMENT(AppliancesGUIDPassPhrasesPostRequestData);
+};
+
+struct AppliancesGUIDPassPhrasesPostRequest {
+  std::shared_ptr<AppliancesGUIDPassPhrasesPostRequestData> Data{};
+
+  static constexpr auto Fields() { return std::tuple{QUORSVC_FIELD(Data, "data", Check())}; }
+  QUORSVC_DOCUMENT(AppliancesGUIDPassPhrasesPostRequest);
+};
+
+}  // namespace quorsvc::models

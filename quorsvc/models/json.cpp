@@ -1,0 +1,286 @@
+#include "quorsvc/models/json.h"
+
+#include <charconv>
+#include <exception>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace quorsvc::models {
+
+struct JsonValue::Children {
+  std::vector<std::string> keys;
+  std::vector<JsonValue> items;
+};
+
+JsonValue::JsonValue() = default;
+JsonValue::JsonValue(Kind kind) : kind_(kind) {
+  if (kind == Kind::kArray || kind == Kind::kObject) children_ = std::make_unique<Children>();
+}
+JsonValue::~JsonValue() = default;
+JsonValue::JsonValue(JsonValue&&) noexcept = default;
+JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
+
+std::size_t JsonValue::size() const { return children_ ? children_->items.size() : 0; }
+JsonValue& JsonValue::item(std::size_t i) { return children_->items.at(i); }
+const JsonValue& JsonValue::item(std::size_t i) const { return children_->items.at(i); }
+const std::string& JsonValue::key(std::size_t i) const { return children_->keys.at(i); }
+
+JsonValue& JsonValue::Append(std::string key, JsonValue child) {
+  if (!children_) children_ = std::make_unique<Children>();
+  if (kind_ == Kind::kObject) children_->keys.push_back(std::move(key));
+  return children_->items.emplace_back(std::move(child));
+}
+
+std::string_view KindName(JsonValue::Kind kind) {
+  switch (kind) {
+    case JsonValue::Kind::kNull: return "null";
+    case JsonValue::Kind::kBool: return "bool";
+    case JsonValue::Kind::kNumber: return "number";
+    case JsonValue::Kind::kString: return "string";
+    case JsonValue::Kind::kArray: return "array";
+    case JsonValue::Kind::kObject: return "object";
+  }
+  return "value";
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Builds a JsonValue from the parser's events; refuses to go deeper than
+// kMaxJsonDepth, which stops the parse at once.
+class TreeBuilder {
+ public:
+  bool null() { return Add(JsonValue(JsonValue::Kind::kNull)) != nullptr; }
+  bool boolean(bool b) {
+    JsonValue v(JsonValue::Kind::kBool);
+    v.set_boolean(b);
+    return Add(std::move(v)) != nullptr;
+  }
+  bool number_integer(Json::number_integer_t n) { return Number(std::to_string(n)); }
+  bool number_unsigned(Json::number_unsigned_t n) { return Number(std::to_string(n)); }
+  // Floats, and integers too long for 64 bits, arrive with their text.
+  bool number_float(Json::number_float_t, const Json::string_t& text) { return Number(text); }
+  bool string(Json::string_t& s) {
+    JsonValue v(JsonValue::Kind::kString);
+    v.text() = std::move(s);
+    return Add(std::move(v)) != nullptr;
+  }
+  bool binary(Json::binary_t&) { return Fail("binary values are not JSON"); }
+  bool start_object(std::size_t) { return Open(JsonValue::Kind::kObject); }
+  bool key(Json::string_t& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(JsonValue::Kind::kArray); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    std::string_view what = ex.what();
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    if (auto tag_end = what.find("] "); !what.empty() && what.front() == '[' && tag_end != what.npos) {
+      what.remove_prefix(tag_end + 2);
+    }
+    return Fail(Sanitize(what));
+  }
+
+  const std::string& error() const { return error_; }
+  bool has_root() const { return has_root_; }
+  JsonValue& root() { return root_; }
+
+ private:
+  JsonValue* Add(JsonValue v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      has_root_ = true;
+      return &root_;
+    }
+    return &open_.back()->Append(std::move(key_), std::move(v));
+  }
+  bool Number(std::string text) {
+    JsonValue v(JsonValue::Kind::kNumber);
+    v.text() = std::move(text);
+    return Add(std::move(v)) != nullptr;
+  }
+  bool Open(JsonValue::Kind kind) {
+    if (open_.size() >= kMaxJsonDepth) {
+      return Fail("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
+    // A parent gets no new child while this one is open, so the pointer holds.
+    open_.push_back(Add(JsonValue(kind)));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+  bool Fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+  // The parser quotes the offending token, which may be huge or hold raw bytes.
+  static std::string Sanitize(std::string_view text) {
+    constexpr std::size_t kMax = 200;
+    std::string out;
+    for (char ch : text.substr(0, kMax)) {
+      auto c = static_cast<unsigned char>(ch);
+      if (c < 0x20 || c >= 0x7f) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      } else {
+        out += ch;
+      }
+    }
+    if (text.size() > kMax) out += "...";
+    return out;
+  }
+
+  JsonValue root_;
+  bool has_root_ = false;
+  std::vector<JsonValue*> open_;
+  std::string key_;
+  std::string error_;
+};
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Length of the well-formed UTF-8 sequence starting at s[i], or 0.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  std::uint32_t cp = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2, cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3, cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4, cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
+  if (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
+  return n;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+}  // namespace
+
+support::Error ParseJson(std::string_view text, JsonValue& out) {
+  std::size_t start = 0;
+  while (start < text.size() && IsJsonSpace(text[start])) ++start;
+  if (start == text.size()) return support::ErrEOF();
+
+  TreeBuilder builder;
+  try {
+    // Not strict: the first value is read and whatever follows is left alone.
+    Json::sax_parse(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), &builder,
+                    Json::input_format_t::json, /*strict=*/false);
+  } catch (const std::exception& ex) {
+    return support::NewError(std::string("invalid JSON: ") + ex.what());
+  }
+  if (!builder.error().empty()) return support::NewError("invalid JSON: " + builder.error());
+  if (!builder.has_root()) return support::NewError("invalid JSON: no value");
+  out = std::move(builder.root());
+  return nullptr;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const char ch = text[i];
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      std::size_t n = Utf8SequenceLength(text, i);
+      if (n == 0) {
+        out += kReplacement;
+        ++i;
+      } else {
+        out.append(text.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHexDigits[c >> 4];
+          out += kHexDigits[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+void AppendJson(std::string& out, const JsonValue& value) {
+  switch (value.kind()) {
+    case JsonValue::Kind::kNull: out += "null"; return;
+    case JsonValue::Kind::kBool: out += value.boolean() ? "true" : "false"; return;
+    case JsonValue::Kind::kNumber: out += value.text(); return;
+    case JsonValue::Kind::kString: AppendJsonString(out, value.text()); return;
+    case JsonValue::Kind::kArray:
+    case JsonValue::Kind::kObject: {
+      const bool object = value.kind() == JsonValue::Kind::kObject;
+      out += object ? '{' : '[';
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i > 0) out += ',';
+        if (object) {
+          AppendJsonString(out, value.key(i));
+          out += ':';
+        }
+        AppendJson(out, value.item(i));  // depth bounded by kMaxJsonDepth
+      }
+      out += object ? '}' : ']';
+      return;
+    }
+  }
+}
+
+std::string QuoteForMessage(std::string_view text, std::size_t max) {
+  std::string out = "\"";
+  std::size_t i = 0;
+  while (i < text.size() && i < max) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c >= 0x80 ? Utf8SequenceLength(text, i) : 1;
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += text[i];
+    } else if (c < 0x20 || c == 0x7f || n == 0) {
+      out += "\\x";
+      out += kHexDigits[c >> 4];
+      out += kHexDigits[c & 15];
+      n = 1;
+    } else {
+      out.append(text.substr(i, n));
+    }
+    i += n;
+  }
+  out += '"';
+  if (i < text.size()) out += "...";
+  return out;
+}
+
+}  // namespace quorsvc::models

@@ -1,0 +1,75 @@
+// The JSON text the documents are read from and written to: a parsed value
+// that keeps every number as written, a bounded parser, and a writer that never
+// fails (invalid UTF-8 is replaced, not rejected).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/error.h"
+
+namespace quorsvc::models {
+
+// Deeper input is refused while parsing: copying, printing and freeing a value
+// recurse, so the sender must not choose how deep.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
+// One parsed JSON value. Numbers keep their text, so a free-form value can be
+// written back digit for digit; objects keep their members in the order read.
+class JsonValue {
+ public:
+  enum class Kind : std::uint8_t { kNull, kBool, kNumber, kString, kArray, kObject };
+
+  JsonValue();
+  explicit JsonValue(Kind kind);
+  ~JsonValue();
+  JsonValue(JsonValue&&) noexcept;
+  JsonValue& operator=(JsonValue&&) noexcept;
+  JsonValue(const JsonValue&) = delete;
+  JsonValue& operator=(const JsonValue&) = delete;
+
+  Kind kind() const { return kind_; }
+  bool boolean() const { return boolean_; }
+  void set_boolean(bool b) { boolean_ = b; }
+  // A string's content, or a number as written.
+  const std::string& text() const { return text_; }
+  std::string& text() { return text_; }
+
+  // Elements of an array, or member values of an object (keys run parallel).
+  std::size_t size() const;
+  JsonValue& item(std::size_t i);
+  const JsonValue& item(std::size_t i) const;
+  const std::string& key(std::size_t i) const;
+  // Appends a child; the key is ignored for arrays. The reference stays valid
+  // until the next Append on this value.
+  JsonValue& Append(std::string key, JsonValue child);
+
+ private:
+  struct Children;
+  Kind kind_ = Kind::kNull;
+  bool boolean_ = false;
+  std::string text_;
+  std::unique_ptr<Children> children_;
+};
+
+std::string_view KindName(JsonValue::Kind kind);
+
+// Reads the first JSON value of text into out; what follows it is ignored, as a
+// streaming reader would. A text with no value at all (empty or white space)
+// gives support::ErrEOF(); syntax errors, numbers beyond the double range and
+// nesting deeper than kMaxJsonDepth give an error. out is untouched on failure.
+support::Error ParseJson(std::string_view text, JsonValue& out);
+
+// Appends text as a JSON string literal. Invalid UTF-8 becomes U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
+// Appends the compact JSON text of a value.
+void AppendJson(std::string& out, const JsonValue& value);
+
+// text for an error message: quoted, escaped, cut after max bytes.
+std::string QuoteForMessage(std::string_view text, std::size_t max = 64);
+
+}  // namespace quorsvc::models
