@@ -1,0 +1,80 @@
+// Reads the tool's configuration file: found by base name in a list of
+// directories or named outright, in one of eight formats chosen by the file
+// extension, into a tree of lowered keys; lookups may be overridden by the
+// process environment.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/config_tree.h"
+#include "support/error.h"
+
+namespace support::config {
+
+// The process environment: the value of a variable, or nullopt when unset.
+using Environment = std::function<std::optional<std::string>(const std::string&)>;
+
+// Files larger than this are refused unread.
+inline constexpr std::size_t kMaxFileBytes = 16 << 20;
+
+// Parses `text` as the format of `extension` (json, toml, yaml, yml,
+// properties, props, prop, hcl: also the order a search tries); an unknown extension gives
+// "Unsupported Config Type %q". A parse failure is the parser's own message
+// (ReadInConfig puts "While parsing config: " in front of it).
+Result<Value> Parse(const std::string& extension, std::string_view text);
+
+class Reader {
+ public:
+  explicit Reader(Environment env);
+
+  // An explicit file; its extension picks the format. Wins over a search.
+  void SetConfigFile(std::string path);
+  // The base name searched for (".quorctl" finds ".quorctl.yaml" and so on).
+  void SetConfigName(std::string name);
+  // A directory to search, in the order added. "$NAME" and "${NAME}" are
+  // expanded from the environment, then the path is made absolute (against
+  // the process's working directory) and cleaned; repeats are ignored.
+  void AddConfigPath(const std::string& dir);
+  // From now on a lookup of key k is answered by the environment variable
+  // named like k in upper case, when that variable is set and not empty.
+  void AutomaticEnv();
+
+  // Finds, reads and parses the file. Failure texts:
+  //   Config File ".quorctl" Not Found in "[/home/u /work/dir]"
+  //   Unsupported Config Type "ini"
+  //   While parsing config: <parser message>
+  //   open <path>: no such file or directory (and other file system errors)
+  //   read <path>: file too large (more than 16777216 bytes)
+  Error ReadInConfig();
+  // The file read (or tried) by ReadInConfig; empty before.
+  const std::string& ConfigFileUsed() const { return used_; }
+
+  // Keys are lowered before the lookup; dots step into nested maps
+  // ("development.dsn").
+  bool IsSet(const std::string& key) const;
+  // The entry as a map of texts (a nested map shows as ""); an entry that is
+  // not a map, or is overridden by the environment, gives an empty map;
+  // nullopt when there is no entry.
+  std::optional<std::map<std::string, std::string>> GetStringMap(const std::string& key) const;
+
+ private:
+  Result<std::string> FindFile() const;
+  std::string Expand(const std::string& text) const;
+  bool EnvOverrides(const std::string& lowered_key) const;
+  const Value* Find(const std::string& lowered_key) const;
+
+  Environment env_;
+  std::string file_;
+  std::string name_;
+  std::vector<std::string> dirs_;
+  bool automatic_env_ = false;
+  std::string used_;
+  Value tree_ = Value::Map();
+};
+
+}  // namespace support::config

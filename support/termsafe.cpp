@@ -1,0 +1,69 @@
+#include "support/termsafe.h"
+
+#include "support/goquote.h"
+
+namespace support {
+
+namespace {
+
+bool NeedsEscape(char32_t cp) {
+  return (cp < 0x20 && cp != '\t' && cp != '\n') || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendEscaped(std::string& out, const char* prefix, char32_t value, int digits) {
+  out += prefix;
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+// Visits each code point (or invalid byte, as len == 0) until `visit` says stop;
+// returns the offset reached.
+template <class Visit>
+std::size_t Scan(std::string_view text, Visit visit) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t cp = 0;
+    const int len = DecodeUTF8(text, pos, &cp);
+    if (!visit(pos, len, cp)) break;
+    pos += len == 0 ? 1 : static_cast<std::size_t>(len);
+  }
+  return pos;
+}
+
+}  // namespace
+
+std::size_t FindInvalidUTF8(std::string_view text) {
+  const std::size_t pos = Scan(text, [](std::size_t, int len, char32_t) { return len != 0; });
+  return pos == text.size() ? std::string_view::npos : pos;
+}
+
+std::size_t CodePointCount(std::string_view text) {
+  std::size_t count = 0;
+  Scan(text, [&](std::size_t, int, char32_t) { return ++count; });
+  return count;
+}
+
+std::string TerminalSafe(std::string_view text) {
+  // Most texts need nothing escaped: hand them back untouched.
+  const std::size_t first =
+      Scan(text, [](std::size_t, int len, char32_t cp) { return len != 0 && !NeedsEscape(cp); });
+  if (first == text.size()) return std::string(text);
+
+  std::string out(text.substr(0, first));
+  out.reserve(text.size() + 16);
+  Scan(text.substr(first), [&](std::size_t pos, int len, char32_t cp) {
+    const std::string_view rest = text.substr(first);
+    if (len == 0) {
+      AppendEscaped(out, "\\x", static_cast<unsigned char>(rest[pos]), 2);
+    } else if (!NeedsEscape(cp)) {
+      out.append(rest.substr(pos, len));
+    } else {
+      AppendEscaped(out, cp < 0x80 ? "\\x" : "\\u", cp, cp < 0x80 ? 2 : 4);
+    }
+    return true;
+  });
+  return out;
+}
+
+}  // namespace support

@@ -1,0 +1,22 @@
+// Text from the remote service is printed as sent, except what would steer
+// the terminal: control characters and malformed UTF-8 are shown escaped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// `text` with C0 controls other than tab and line feed, DEL and the C1 code
+// points escaped ("\x1b", "\x7f", "\u009b"), and each byte that is not valid
+// UTF-8 as "\xNN". Everything else, backslashes included, is unchanged.
+std::string TerminalSafe(std::string_view text);
+
+// Offset of the first byte that is not well-formed UTF-8, or npos.
+std::size_t FindInvalidUTF8(std::string_view text);
+
+// Number of code points, an invalid byte counting as one.
+std::size_t CodePointCount(std::string_view text);
+
+}  // namespace support
