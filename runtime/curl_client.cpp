@@ -1,0 +1,265 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include <strings.h>
+
+#include "runtime/http.h"
+
+namespace runtime {
+
+namespace {
+
+// Debian's libcurl is built with the big bundle file as its default; the hashed
+// directory lets OpenSSL read only the certificates a chain needs.
+constexpr const char* kSystemCADir = "/etc/ssl/certs";
+
+std::string SizeText(std::size_t bytes) {
+  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % (std::size_t{1} << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// What one transfer collects; the callbacks fill it.
+struct Exchange {
+  std::size_t max_body = 0;
+  bool body_too_large = false;
+  bool headers_too_large = false;
+  std::size_t header_bytes = 0;
+  HttpResponse response;
+  const Context* context = nullptr;
+};
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  const size_t n = size * count;
+  if (n > ex->max_body - ex->response.body.size()) {
+    ex->body_too_large = true;
+    return 0;  // makes libcurl stop with a write error
+  }
+  ex->response.body.append(data, n);
+  return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    // A new status line: interim (1xx) answers are forgotten.
+    ex->header_bytes = 0;
+    ex->response.headers.clear();
+    std::string_view rest = line.substr(std::min(line.size(), line.find(' ')));
+    rest = Trim(rest);
+    const size_t space = rest.find(' ');
+    ex->response.reason = space == std::string_view::npos ? "" : std::string(Trim(rest.substr(space)));
+  }
+  ex->header_bytes += n;
+  if (ex->header_bytes > kMaxResponseHeaders) {
+    ex->headers_too_large = true;
+    return 0;
+  }
+  if (line.starts_with("HTTP/")) return n;
+  if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    // Obsolete line folding continues the previous value.
+    if (!ex->response.headers.empty()) {
+      auto& value = ex->response.headers.back().second;
+      value += ' ';
+      value += Trim(line);
+    }
+    return n;
+  }
+  const size_t colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    ex->response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                      std::string(Trim(line.substr(colon + 1))));
+  }
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* ex = static_cast<Exchange*>(user);
+  return ex->context && ex->context->Done() ? 1 : 0;
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+bool Append(Slist& list, const std::string& line) {
+  curl_slist* next = curl_slist_append(list.get(), line.c_str());
+  if (!next) return false;
+  list.release();
+  list.reset(next);
+  return true;
+}
+
+// The URL without its query: enough to say where a failure happened, and a
+// query never leaks into an error text.
+std::string Where(const HttpRequest& request) {
+  return request.method + " " + request.url.substr(0, request.url.find('?'));
+}
+
+class CurlClient : public HTTPClient {
+ public:
+  CurlClient(CURL* easy, CurlOptions options) : easy_(easy), options_(std::move(options)) {}
+  ~CurlClient() override { curl_easy_cleanup(easy_); }
+  CurlClient(const CurlClient&) = delete;
+  CurlClient& operator=(const CurlClient&) = delete;
+
+  support::Result<HttpResponse> Do(const HttpRequest& request) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (request.context) {
+      if (auto err = request.context->Err()) return support::NewError(Where(request) + ": " + err->Error());
+    }
+    Slist headers;
+    bool has_content_type = false;
+    for (const auto& [name, value] : request.headers) {
+      if (auto err = ValidateHeader(name, value)) return support::NewError(Where(request) + ": " + err->Error());
+      has_content_type = has_content_type || strcasecmp(name.c_str(), "Content-Type") == 0;
+      // "Name;" is libcurl's way of sending a header with an empty value.
+      if (!Append(headers, value.empty() ? name + ";" : name + ": " + value)) return OutOfMemory(request);
+    }
+    // libcurl would add "Expect: 100-continue" to larger bodies and a form
+    // Content-Type to bodies without one; neither is ours to send.
+    if (!Append(headers, "Expect:")) return OutOfMemory(request);
+    if (!has_content_type && !Append(headers, "Content-Type:")) return OutOfMemory(request);
+
+    Exchange ex;
+    ex.max_body = options_.max_body;
+    ex.context = request.context.get();
+    char errbuf[CURL_ERROR_SIZE] = {0};
+
+    // Reset drops the previous request's options but keeps the open connection.
+    curl_easy_reset(easy_);
+    CURL* h = easy_;
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    SetTrust(h);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // Path parameters are encoded already; "." and ".." in them stay segments.
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.max_body));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+    SetMethodAndBody(h, request);
+    SetTimeLimits(h, request, ex);
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK) return support::NewError(Where(request) + ": " + FailureText(rc, errbuf, ex, request));
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    ex.response.status_code = static_cast<int>(code);
+    return std::move(ex.response);
+  }
+
+ private:
+  void SetTrust(CURL* h) {
+    const auto& trust = options_.trust;
+    const bool custom = !trust.ca_file.empty() || !trust.ca_dir.empty();
+    // A null CAINFO keeps libcurl from loading its built-in default bundle.
+    curl_easy_setopt(h, CURLOPT_CAINFO, trust.ca_file.empty() ? nullptr : trust.ca_file.c_str());
+    curl_easy_setopt(h, CURLOPT_CAPATH,
+                     custom ? (trust.ca_dir.empty() ? nullptr : trust.ca_dir.c_str()) : kSystemCADir);
+  }
+
+  static void SetMethodAndBody(CURL* h, const HttpRequest& request) {
+    const std::string& m = request.method;
+    if (m == "HEAD") {
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (m != "GET") {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str());
+    }
+    const bool wants_length = m == "POST" || m == "PUT" || m == "PATCH";
+    if (request.body || wants_length) {
+      // A body-carrying method without a body still says "Content-Length: 0".
+      const std::string& body = request.body ? *request.body : kEmpty;
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+  }
+
+  static void SetTimeLimits(CURL* h, const HttpRequest& request, Exchange& ex) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    if (request.context) {
+      // The progress callback notices Cancel(); libcurl's own timer keeps the
+      // deadline exact.
+      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+      if (const auto& deadline = request.context->Deadline()) {
+        const auto left = duration_cast<milliseconds>(*deadline - Clock::now()).count();
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left, 1)));
+      }
+      return;
+    }
+    if (request.timeout.count() > 0) {
+      const auto ms = duration_cast<milliseconds>(request.timeout).count();
+      curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(ms, 1)));
+    }
+  }
+
+  std::string FailureText(CURLcode rc, const char* errbuf, const Exchange& ex, const HttpRequest& request) const {
+    if (ex.body_too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+      return "response body exceeds the " + SizeText(options_.max_body) + " limit";
+    }
+    if (ex.headers_too_large) return "response headers exceed the " + SizeText(kMaxResponseHeaders) + " limit";
+    if (request.context) {
+      if (auto err = request.context->Err()) return err->Error();
+      // libcurl's timer, set from the deadline, may ring a hair early.
+      if (rc == CURLE_OPERATION_TIMEDOUT && request.context->Deadline()) return "context deadline exceeded";
+    }
+    // libcurl's detailed text when it wrote one, else the generic one.
+    return errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+  }
+
+  static support::Result<HttpResponse> OutOfMemory(const HttpRequest& request) {
+    return support::NewError(Where(request) + ": out of memory");
+  }
+
+  static inline const std::string kEmpty;
+
+  std::mutex mu_;
+  CURL* easy_;
+  CurlOptions options_;
+};
+
+}  // namespace
+
+std::shared_ptr<HTTPClient> NewCurlClient(CurlOptions options) {
+  static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
+  CURL* easy = global == CURLE_OK ? curl_easy_init() : nullptr;
+  if (!easy) {
+    // Without a handle every request fails with the same text.
+    struct Broken : HTTPClient {
+      support::Result<HttpResponse> Do(const HttpRequest& r) override {
+        return support::NewError(Where(r) + ": cannot initialise libcurl");
+      }
+    };
+    return std::make_shared<Broken>();
+  }
+  return std::make_shared<CurlClient>(easy, std::move(options));
+}
+
+}  // namespace runtime

@@ -1,0 +1,93 @@
+// The HTTP seam under the client runtime: plain request and response values,
+// an injectable client interface, and the libcurl client used in production.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/context.h"
+#include "support/error.h"
+
+namespace runtime {
+
+// Header fields in the order they are sent or were received.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// The first value of a header, its name compared without regard to case;
+// nullopt when absent (an empty value is present).
+std::optional<std::string> FindHeader(const Headers& headers, std::string_view name);
+
+// Refuses a name that is not an HTTP token and a value with line breaks or other
+// control bytes (header injection). The text names the header, never the value.
+support::Error ValidateHeader(std::string_view name, std::string_view value);
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;  // absolute, already encoded
+  Headers headers;
+  std::optional<std::string> body;  // unset: no body at all
+  // Bounds the whole exchange when no context is given; zero means unbounded.
+  Duration timeout{0};
+  // When set, it alone governs cancellation (deadline and Cancel()).
+  std::shared_ptr<Context> context;
+};
+
+struct HttpResponse {
+  int status_code = 0;
+  std::string reason;  // as the server sent it, possibly empty
+  Headers headers;
+  std::string body;
+
+  // The header's first value, or "" when absent.
+  std::string Header(std::string_view name) const { return FindHeader(headers, name).value_or(""); }
+};
+
+// Sends one request. Implementations: the curl client below, the stub client
+// of the tests, or whatever a caller injects.
+class HTTPClient {
+ public:
+  virtual ~HTTPClient() = default;
+  virtual support::Result<HttpResponse> Do(const HttpRequest& request) = 0;
+};
+
+// Which certificate authorities to trust. Both empty: the system's store.
+struct TrustOptions {
+  std::string ca_file;  // PEM bundle, trusted instead of the system's
+  std::string ca_dir;   // hashed directory, trusted instead of the system's
+};
+
+// SSL_CERT_FILE and SSL_CERT_DIR through the caller's environment reader;
+// unset and empty variables count as absent.
+TrustOptions TrustFromEnvironment(
+    const std::function<std::optional<std::string>(const std::string&)>& getenv);
+
+// The largest response body accepted; a longer one is a transport failure.
+inline constexpr std::size_t kMaxResponseBody = std::size_t{64} << 20;
+// The largest block of response header lines accepted.
+inline constexpr std::size_t kMaxResponseHeaders = std::size_t{256} << 10;
+
+struct CurlOptions {
+  TrustOptions trust;
+  std::size_t max_body = kMaxResponseBody;  // smaller only in tests
+};
+
+// A client over one libcurl handle, so consecutive requests reuse the
+// connection. HTTPS only, peer and host name always verified, redirects
+// returned as they are, proxies from the usual environment variables.
+// Calls are serialised; the client must outlive no libcurl global state.
+std::shared_ptr<HTTPClient> NewCurlClient(CurlOptions options = {});
+inline std::shared_ptr<HTTPClient> NewCurlClient(TrustOptions trust) {
+  return NewCurlClient(CurlOptions{std::move(trust)});
+}
+
+// The front end calls this once at start-up: a peer closing the connection
+// must end in an error value, not in SIGPIPE.
+void IgnoreSigpipe();
+
+}  // namespace runtime

@@ -1,0 +1,131 @@
+#include "runtime/transport.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/encoding.h"
+#include "support/formats.h"
+#include "support/goquote.h"
+
+namespace runtime {
+
+namespace {
+
+constexpr const char* kDefaultMediaType = "application/json";
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Join(const std::vector<std::string>& items, const char* separator) {
+  std::string out;
+  for (const auto& item : items) {
+    if (!out.empty()) out += separator;
+    out += item;
+  }
+  return out;
+}
+
+// A failure that the reader never saw.
+support::Result<support::Error> Fail(support::Error err) { return {nullptr, std::move(err)}; }
+
+}  // namespace
+
+Runtime::Runtime(std::string host, std::string base_path, std::vector<std::string> schemes,
+                 std::shared_ptr<HTTPClient> client)
+    : host_(std::move(host)),
+      base_path_(std::move(base_path)),
+      schemes_(std::move(schemes)),
+      client_(std::move(client)) {
+  SetConsumer(kDefaultMediaType, JSONConsumer());
+  for (const char* type : {"application/xml", "text/plain", "application/octet-stream"}) {
+    SetConsumer(type, NonJSONConsumer(type));
+  }
+  SetProducer(kDefaultMediaType, JSONProducer());
+}
+
+void Runtime::SetConsumer(const std::string& media_type, std::shared_ptr<const Consumer> consumer) {
+  consumers_[Lower(media_type)] = std::move(consumer);
+}
+
+void Runtime::SetProducer(const std::string& media_type, std::shared_ptr<const Producer> producer) {
+  producers_[Lower(media_type)] = std::move(producer);
+}
+
+void Runtime::RegisterJSON(const std::string& media_type) {
+  SetConsumer(media_type, JSONConsumer());
+  SetProducer(media_type, JSONProducer());
+}
+
+HTTPClient& Runtime::DefaultClient() {
+  std::call_once(client_once_, [this] {
+    if (!client_) client_ = NewCurlClient();
+  });
+  return *client_;
+}
+
+std::string Runtime::PickScheme(const std::vector<std::string>& operation_schemes) const {
+  for (const auto* list : {&schemes_, &operation_schemes}) {
+    if (list->empty()) continue;
+    if (std::find(list->begin(), list->end(), "https") != list->end()) return "https";
+    return list->front();
+  }
+  return "https";
+}
+
+support::Result<support::Error> Runtime::Submit(const ClientOperation& op) {
+  if (!op.Reader) return Fail(support::NewError("operation " + op.ID + " has no response reader"));
+  const support::FormatRegistry& formats = formats_ ? *formats_ : support::FormatRegistry::Default();
+  ClientRequest request(op.Method, op.PathPattern);
+  const std::string accept = op.ProducesMediaTypes.empty() ? kDefaultMediaType : Join(op.ProducesMediaTypes, ", ");
+  if (auto err = request.SetHeaderParam("Accept", accept)) return Fail(err);
+  if (op.AuthInfo) {
+    if (auto err = op.AuthInfo->AuthenticateRequest(request, formats)) return Fail(err);
+  }
+  if (op.Params) {
+    if (auto err = op.Params->WriteToRequest(request, formats)) return Fail(err);
+  }
+
+  HttpRequest http;
+  http.method = op.Method;
+  http.url = PickScheme(op.Schemes) + "://" + host_ + request.BuildPath(base_path_);
+  const std::string query = EncodeQuery(request.QueryParams());
+  if (!query.empty()) http.url += "?" + query;
+  if (const auto& body = request.BodyParam()) {
+    const std::string media_type =
+        Lower(op.ConsumesMediaTypes.empty() ? kDefaultMediaType : op.ConsumesMediaTypes.front());
+    const auto producer = producers_.find(media_type);
+    if (producer == producers_.end()) return Fail(support::NewError("no producer: " + support::Quote(media_type)));
+    auto produced = producer->second->Produce(*body);
+    if (!produced.ok()) return Fail(produced.err);
+    http.body = std::move(produced.value);
+    if (auto err = request.SetHeaderParam("Content-Type", media_type)) return Fail(err);
+  }
+  http.headers = request.HeaderParams();
+  if (op.Context) {
+    http.context = op.Context;
+  } else {
+    http.timeout = request.Timeout();
+  }
+
+  HTTPClient& client = op.Client ? *op.Client : DefaultClient();
+  auto sent = client.Do(http);
+  if (!sent.ok()) return Fail(sent.err);
+  const ClientResponse response(std::move(sent.value));
+
+  std::string content_type = response.GetHeader("Content-Type");
+  if (content_type.empty()) content_type = kDefaultMediaType;
+  const auto media_type = ParseMediaType(content_type);
+  if (!media_type.ok()) return Fail(support::NewError("parse content type: " + media_type.err->Error()));
+  const auto consumer = consumers_.find(media_type.value.type);
+  if (consumer == consumers_.end()) return Fail(support::NewError("no consumer: " + support::Quote(content_type)));
+  return op.Reader->ReadResponse(response, *consumer->second);
+}
+
+std::shared_ptr<Runtime> New(std::string host, std::string base_path, std::vector<std::string> schemes,
+                             std::shared_ptr<HTTPClient> client) {
+  return std::make_shared<Runtime>(std::move(host), std::move(base_path), std::move(schemes), std::move(client));
+}
+
+}  // namespace runtime

@@ -1,0 +1,130 @@
+#include "tests/testsupport/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <algorithm>
+#include <stdexcept>
+#include <tuple>
+
+namespace testsupport {
+
+namespace {
+
+struct Pipe {
+  int fd[2] = {-1, -1};
+  Pipe() {
+    if (pipe2(fd, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (fd[0] >= 0) close(fd[0]);
+    fd[0] = -1;
+  }
+  void CloseWrite() {
+    if (fd[1] >= 0) close(fd[1]);
+    fd[1] = -1;
+  }
+};
+
+std::vector<char*> CStrings(std::vector<std::string>& items) {
+  std::vector<char*> out;
+  for (auto& s : items) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& args, const Environment& env,
+                         const ProcessOptions& options) {
+  if (args.empty()) throw std::invalid_argument("RunProcess: no program");
+  // A child that stops reading its input must not kill the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  Pipe in, out, err;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+
+  std::vector<std::string> argv_s = args;
+  std::vector<std::string> envp_s;
+  for (const auto& [key, value] : env) envp_s.push_back(key + "=" + value);
+  auto argv = CStrings(argv_s);
+  auto envp = CStrings(envp_s);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + args[0] + ": errno " + std::to_string(rc));
+  in.CloseRead();
+  out.CloseWrite();
+  err.CloseWrite();
+  fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
+
+  ProcessResult result;
+  size_t written = 0;
+  if (options.stdin_text.empty()) in.CloseWrite();
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  while (out.fd[0] >= 0 || err.fd[0] >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[3] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}, {in.fd[1], POLLOUT, 0}};
+    if (poll(fds, 3, static_cast<int>(std::min<long long>(left.count(), 100))) < 0 && errno != EINTR) break;
+    if (in.fd[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = write(in.fd[1], options.stdin_text.data() + written, options.stdin_text.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 && errno != EAGAIN) written = options.stdin_text.size();
+      if (written == options.stdin_text.size()) in.CloseWrite();
+    }
+    for (auto [pipe, text, revents] : {std::tuple{&out, &result.out, fds[0].revents},
+                                       std::tuple{&err, &result.err, fds[1].revents}}) {
+      if (pipe->fd[0] < 0 || !(revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[8192];
+      const ssize_t n = read(pipe->fd[0], buf, sizeof buf);
+      if (n > 0) {
+        text->append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        pipe->CloseRead();
+      }
+    }
+  }
+  in.CloseWrite();
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+Environment BaseEnvironment() {
+  Environment env;
+  const char* path = std::getenv("PATH");
+  env["PATH"] = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  env["NO_PROXY"] = "127.0.0.1,localhost";
+  env["no_proxy"] = "127.0.0.1,localhost";
+  // Sanitizer settings of a sanitizer build reach the child too.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env[name] = value;
+  }
+  return env;
+}
+
+std::string QuorctlBinary() { return QUORCTL_BINARY; }
+
+}  // namespace testsupport

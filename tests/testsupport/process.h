@@ -1,0 +1,40 @@
+// Runs a program as a child process with the given arguments, environment and
+// standard input, and captures what it writes and how it ends. For the
+// end-to-end suites: RunProcess({QuorctlBinary(), "lookup", id}, env).
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using Environment = std::map<std::string, std::string>;
+
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int exit_code = -1;  // -1 when it did not exit normally
+  int signal = 0;      // the signal that ended it, 0 if none
+  bool timed_out = false;
+};
+
+struct ProcessOptions {
+  std::string stdin_text;
+  std::string cwd;  // empty: the test's own
+  // Killed after this long (timed_out is set then).
+  std::chrono::milliseconds timeout{30000};
+};
+
+// args[0] is the program's path. `env` is the child's whole environment.
+ProcessResult RunProcess(const std::vector<std::string>& args, const Environment& env,
+                         const ProcessOptions& options = {});
+
+// PATH and the loopback NO_PROXY settings, nothing else: add HOME and the rest.
+Environment BaseEnvironment();
+
+// The quorctl executable built with the tests.
+std::string QuorctlBinary();
+
+}  // namespace testsupport
