@@ -1,0 +1,52 @@
+// The appliance API as a function from request to response, independent of
+// any socket: the HTTPS server feeds it, and tests may call it directly.
+// Every answer carries a JSON:API document; failures an ErrorResponse body.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sandbox/store.h"
+
+namespace sandbox {
+
+struct Request {
+  std::string method;
+  std::string target;                     // path and query as sent, still percent-encoded
+  std::optional<std::string> auth_token;  // the "X-Auth-Token" header, when sent
+  std::string body;
+  std::string client_ip;
+};
+
+struct Response {
+  int status = 200;
+  std::string body;                                          // a JSON:API document
+  std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type
+};
+
+// An error answer: {"errors":[{"detail":..,"status":..,"title":..}]}.
+Response ErrorResponse(int status, std::string_view detail);
+
+class Api {
+ public:
+  // Serves the API under `base_path` ("" or, for instance, "/alpha").
+  Api(Tokens tokens, std::string base_path);
+  ~Api();
+  Api(const Api&) = delete;
+  Api& operator=(const Api&) = delete;
+
+  // Thread-safe: requests are served one at a time.
+  Response Handle(const Request& request);
+
+ private:
+  class Impl;
+  std::mutex mu_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,20 @@
+#include "sandbox/profile.h"
+
+namespace sandbox {
+
+std::string ProfileYaml(const std::string& url, const Tokens& tokens) {
+  // Tokens are hexadecimal and the URL has no YAML specials, so no quoting.
+  return "# Written by quorctl-sandbox; valid while the sandbox at " + url + " runs.\n"
+         "development:\n"
+         "  dsn: " + url + "\n"
+         "  admintoken: " + tokens.admin + "\n"
+         "  superadmintoken: " + tokens.superadmin + "\n"
+         "  mfrtoken: " + tokens.manufacturer + "\n";
+}
+
+support::Error WriteProfile(const std::string& path, const std::string& url, const Tokens& tokens,
+                            Existing existing) {
+  return WriteFile(path, ProfileYaml(url, tokens), 0600, existing);
+}
+
+}  // namespace sandbox
