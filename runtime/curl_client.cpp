@@ -187,7 +187,8 @@ class CurlClient : public HTTPClient {
     const std::string& m = request.method;
     if (m == "HEAD") {
       curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    } else if (m != "GET") {
+    } else if (m != "GET" || request.body) {
+      // Named outright: a body alone would turn the request into a POST.
       curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, m.c_str());
     }
     const bool wants_length = m == "POST" || m == "PUT" || m == "PATCH";

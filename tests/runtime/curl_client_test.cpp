@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <regex>
 #include <thread>
 
 #include "runtime/transport.h"
@@ -18,7 +17,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using runtime_test::AsAnswer;
 using runtime_test::Operation;
 using runtime_test::Params;
 using runtime_test::Reader;
@@ -193,9 +191,11 @@ TEST(CurlClient, BodiesBeyondTheLimitAreRefused) {
   EXPECT_EQ(got.value.body.size(), kLimit);
 }
 
-TEST(CurlClient, RealLimitIs64MiB) {
+// The default limit, without sending 64 MiB: a declared length one byte over
+// it is refused before the body is read.
+TEST(CurlClient, DefaultLimitIs64MiB) {
   LoopbackServer server;
-  server.Expect("GET", "/big").Respond(200).StreamEndlessChunked();
+  server.Expect("GET", "/big").Respond(200).StreamEndlessWithLength(runtime::kMaxResponseBody + 1);
   auto got = Trusting(server.ca_file())->Do(Get(server.host(), "/big"));
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.err->Error(), "GET https://" + server.host() + "/big: response body exceeds the 64 MiB limit");
@@ -229,31 +229,49 @@ TEST(CurlClient, HeaderBytesOnTheWire) {
     std::string name;
     std::string method;
     std::shared_ptr<runtime::AuthInfoWriter> auth;
-    std::vector<std::string> want;  // regular expressions the request head must match
+    std::string body;               // set as the body parameter unless empty
+    std::vector<std::string> want;  // texts the request holds; "^text": starts with
     std::vector<std::string> refuse;
   };
   const std::vector<Case> cases = {
-      {"an empty token is still sent", "GET", runtime::APIKeyAuth("X-Auth-Token", "header", ""),
-       {"\r\nX-Auth-Token: ?\r\n"}, {}},
-      {"a token goes out unchanged", "GET", runtime::APIKeyAuth("X-Auth-Token", "header", "a%41 b+c"),
-       {"\r\nX-Auth-Token: a%41 b\\+c\r\n"}, {}},
-      {"no writer, no token", "GET", nullptr, {"\r\nAccept: application/json\r\n"}, {"X-Auth-Token"}},
-      {"a POST without body says so", "POST", nullptr, {"^POST /alpha/appliances HTTP/1.1\r\n", "\r\nContent-Length: 0\r\n"},
-       {"Content-Type", "Expect"}},
+      {"an empty token is still sent", "GET", runtime::APIKeyAuth("X-Auth-Token", "header", ""), "",
+       {"\r\nX-Auth-Token:\r\n"}, {}},
+      {"a token goes out unchanged", "GET", runtime::APIKeyAuth("X-Auth-Token", "header", "a%41 b+c"), "",
+       {"\r\nX-Auth-Token: a%41 b+c\r\n"}, {}},
+      {"no writer, no token", "GET", nullptr, "", {"\r\nAccept: application/json\r\n"}, {"X-Auth-Token"}},
+      {"a POST without body says so", "POST", nullptr, "",
+       {"^POST /alpha/appliances HTTP/1.1\r\n", "\r\nContent-Length: 0\r\n"}, {"Content-Type", "Expect"}},
+      {"a GET may carry a body", "GET", nullptr, "{}",
+       {"^GET /alpha/appliances HTTP/1.1\r\n", "\r\nContent-Type: application/vnd.api+json\r\n",
+        "\r\nContent-Length: 2\r\n"},
+       {"Expect"}},
+      {"a large body goes out without waiting for a go-ahead", "PUT", nullptr, std::string(100000, 'b'),
+       {"^PUT /alpha/appliances HTTP/1.1\r\n", "\r\nContent-Length: 100000\r\n"},
+       {"Expect"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RawTlsServer server(ok);
     auto rt = runtime::New(server.host(), "/alpha", {"https"}, Trusting(server.ca_file()));
+    rt->RegisterJSON("application/vnd.api+json");
+    Params params([&](runtime::ClientRequest& r) {
+      return c.body.empty() ? nullptr : r.SetBodyParam(std::make_shared<runtime_test::TextDocument>(c.body));
+    });
     Reader reader;
-    auto op = Operation(c.method, "/appliances", nullptr, reader);
+    auto op = Operation(c.method, "/appliances", &params, reader);
     op.AuthInfo = c.auth;
     auto got = rt->Submit(op);
     ASSERT_TRUE(got.ok()) << got.err->Error();
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     const std::string& head = requests[0];
-    for (const auto& pattern : c.want) EXPECT_TRUE(std::regex_search(head, std::regex(pattern))) << pattern << "\n" << head;
+    for (const auto& want : c.want) {
+      const bool found = want.starts_with("^") ? head.starts_with(want.substr(1)) : head.find(want) != std::string::npos;
+      EXPECT_TRUE(found) << want << "\n" << head.substr(0, 2000);
+    }
+    if (!c.body.empty()) {
+      EXPECT_TRUE(head.ends_with("\r\n\r\n" + c.body)) << head.substr(0, 2000);
+    }
     for (const auto& text : c.refuse) EXPECT_EQ(head.find(text), std::string::npos) << text << "\n" << head;
   }
 }
@@ -283,14 +301,8 @@ TEST(CurlClient, HostileOrOddAnswers) {
     RawTlsServer server(c.answer);
     auto rt = runtime::New(server.host(), "", {"https"}, Trusting(server.ca_file()));
     Reader reader;
-    auto got = rt->Submit(Operation("GET", "/appliances", nullptr, reader));
-    if (c.want_error.empty()) {
-      ASSERT_TRUE(got.ok()) << got.err->Error();
-      EXPECT_EQ(AsAnswer(got.value)->payload.json, c.want_payload);
-    } else {
-      ASSERT_FALSE(got.ok());
-      EXPECT_NE(got.err->Error().find(c.want_error), std::string::npos) << got.err->Error();
-    }
+    runtime_test::ExpectOutcome(rt->Submit(Operation("GET", "/appliances", nullptr, reader)), c.want_error,
+                                c.want_payload, runtime_test::Text::kContains);
   }
 }
 

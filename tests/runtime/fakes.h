@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "runtime/transport.h"
 
 namespace runtime_test {
@@ -74,5 +76,25 @@ inline runtime::ClientOperation Operation(std::string method, std::string patter
 }
 
 inline const Answer* AsAnswer(const support::Error& value) { return dynamic_cast<const Answer*>(value.get()); }
+
+// A submission's outcome: success with this payload when want_error is empty,
+// else a failure whose text is want_error (or contains it).
+enum class Text { kExact, kContains };
+inline void ExpectOutcome(const support::Result<support::Error>& got, const std::string& want_error,
+                          const std::string& want_payload, Text match = Text::kExact) {
+  if (want_error.empty()) {
+    ASSERT_TRUE(got.ok()) << got.err->Error();
+    ASSERT_NE(AsAnswer(got.value), nullptr);
+    EXPECT_EQ(AsAnswer(got.value)->payload.json, want_payload);
+    return;
+  }
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.value, nullptr);
+  if (match == Text::kExact) {
+    EXPECT_EQ(got.err->Error(), want_error);
+  } else {
+    EXPECT_NE(got.err->Error().find(want_error), std::string::npos) << got.err->Error();
+  }
+}
 
 }  // namespace runtime_test

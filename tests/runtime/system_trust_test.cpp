@@ -38,6 +38,8 @@ TEST(SystemTrust, DoesNotOpenTheBundleFile) {
   const std::string trace = dir.File("trace");
   auto env = testsupport::BaseEnvironment();
   env[kProbeVariable] = "1";
+  // LeakSanitizer cannot work under ptrace; the traced run only needs the trace.
+  env["ASAN_OPTIONS"] = (env.count("ASAN_OPTIONS") ? env["ASAN_OPTIONS"] + ":" : "") + "detect_leaks=0";
   const auto self = std::filesystem::read_symlink("/proc/self/exe").string();
   const auto run = testsupport::RunProcess(
       {"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat,open,stat,newfstatat,statx", "-o", trace, self,

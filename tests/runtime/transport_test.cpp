@@ -93,10 +93,7 @@ TEST(Transport, SendsTheRequestTheOperationDescribes) {
     Reader reader;
     auto op = Operation(c.method, c.pattern, &params, reader);
     op.AuthInfo = c.auth;
-    auto got = rt->Submit(op);
-    ASSERT_TRUE(got.ok()) << got.err->Error();
-    ASSERT_NE(AsAnswer(got.value), nullptr);
-    EXPECT_EQ(AsAnswer(got.value)->payload.json, R"({"ok":true})");
+    runtime_test::ExpectOutcome(rt->Submit(op), "", R"({"ok":true})");
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -136,15 +133,8 @@ TEST(Transport, PicksTheBodyReaderByMediaType) {
     server.Expect("GET", "/appliances").Respond(200, {{"Content-Type", c.content_type}}, c.body);
     auto rt = TransportFor(server, "");
     Reader reader;
-    auto got = rt->Submit(Operation("GET", "/appliances", nullptr, reader));
-    if (c.want_error.empty()) {
-      ASSERT_TRUE(got.ok()) << got.err->Error();
-      EXPECT_EQ(AsAnswer(got.value)->payload.json, c.want_payload);
-    } else {
-      ASSERT_FALSE(got.ok());
-      EXPECT_EQ(got.err->Error(), c.want_error);
-      EXPECT_EQ(got.value, nullptr);
-    }
+    runtime_test::ExpectOutcome(rt->Submit(Operation("GET", "/appliances", nullptr, reader)), c.want_error,
+                                c.want_payload);
   }
 }
 
