@@ -69,7 +69,6 @@ class TreeBuilder {
   Error BeginList();
   Error EndList();
 
-  std::size_t depth() const { return frames_.size() - 1; }
   Value Finish();  // the root, once every map and list is closed
 
  private:

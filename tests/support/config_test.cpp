@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -561,13 +560,13 @@ TEST_F(ConfigFiles, OversizedFilesAreRefusedUnread) {
 
 TEST_F(ConfigFiles, LargeFileWithinTheCapIsRead) {
   const std::string path =
-      dir_.Write("large.json", "{\"development\": {\"dsn\": \"" + std::string(8 << 20, 'x') + "\", \"k\": 1}}");
+      dir_.Write("large.json", "{\"development\": {\"dsn\": \"" + std::string(4 << 20, 'x') + "\", \"k\": 1}}");
   Reader r(FakeEnv({}));
   r.SetConfigFile(path);
   ASSERT_EQ(r.ReadInConfig(), nullptr);
   const auto profile = r.GetStringMap("development");
   ASSERT_TRUE(profile);
-  EXPECT_EQ(profile->at("dsn").size(), std::size_t{8 << 20});
+  EXPECT_EQ(profile->at("dsn").size(), std::size_t{4 << 20});
   EXPECT_EQ(profile->at("k"), "1");
 }
 

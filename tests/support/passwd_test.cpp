@@ -1,0 +1,233 @@
+#include "support/passwd.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Outcome(const support::Result<std::string>& r) {
+  return r.ok() ? "result: [" + r.value + "]" : "error: " + r.err->Error();
+}
+
+TEST(ReadPassword, FromAStreamReadsOneLine) {
+  const std::string a512(512, 'a');
+  struct Case {
+    std::string input, want, rest;
+  } cases[] = {
+      {"secret\nnext line\n", "result: [secret]", "next line\n"},
+      {"secret\r\nnext", "result: [secret]", "next"},
+      {"no line end", "result: [no line end]", ""},
+      {"\n", "result: []", ""},
+      {"", "error: EOF", ""},
+      {"  blanks kept \t\n", "result: [  blanks kept \t]", ""},
+      {a512 + "\n", "result: [" + a512 + "]", ""},
+      {a512 + "\r\n", "result: [" + a512 + "]", ""},
+      {a512 + "a\n", "error: maximum byte limit (512) exceeded", ""},
+      {std::string(100000, 'x'), "error: maximum byte limit (512) exceeded", std::string(100000 - 514, 'x')},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    EXPECT_EQ(Outcome(support::ReadPassword(-1, in, out, false)), c.want) << c.input.substr(0, 40);
+    EXPECT_EQ(out.str(), "") << "nothing is printed for a stream";
+    std::string rest(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(rest, c.rest) << c.input.substr(0, 40);
+  }
+  std::istringstream empty;
+  std::ostringstream out;
+  EXPECT_EQ(support::ReadPassword(-1, empty, out, false).err, support::ErrEOF());
+}
+
+TEST(ReadPassword, TerminalThatIsNoTerminalFails) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::istringstream in;
+  std::ostringstream out;
+  EXPECT_EQ(Outcome(support::ReadPassword(fds[0], in, out, true)), "error: tcgetattr: inappropriate ioctl for device");
+  EXPECT_EQ(out.str(), "\n");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// A child process reading a password from a pseudo-terminal, as a user at a
+// terminal would type it. The test keeps the terminal's own end open to
+// check its settings while and after the child reads.
+class PtyReader {
+ public:
+  // `before` and `after` run in the child around the reading (to change and
+  // to probe signal dispositions).
+  explicit PtyReader(void (*before)() = nullptr, void (*after)() = nullptr) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    tcgetattr(slave_, &initial_);
+    std::cout.flush();
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0), dup2(slave_, 1), dup2(slave_, 2);
+      close(master_);
+      if (before) before();
+      const auto r = support::ReadPassword(0, std::cin, std::cout, true);
+      if (after) after();
+      std::cout << Outcome(r) << std::endl;
+      _exit(0);
+    }
+  }
+  ~PtyReader() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  // True once the child has switched echo off, i.e. it is reading.
+  bool WaitUntilReading() {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      struct termios t {};
+      if (tcgetattr(slave_, &t) == 0 && !(t.c_lflag & ECHO)) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+
+  void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void Signal(int sig) { kill(pid_, sig); }
+
+  // Waits for the child to end; returns its wait status (-1 on time-out).
+  int Wait() {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        waited_ = true;
+        return status;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    return -1;
+  }
+
+  // All the child wrote to the terminal (call after Wait).
+  std::string Output() {
+    std::string out;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    char buf[4096];
+    for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) out.append(buf, n);
+    return out;
+  }
+
+  // The terminal's local modes are the ones it started with.
+  bool Restored() const {
+    struct termios now {};
+    return tcgetattr(slave_, &now) == 0 && now.c_lflag == initial_.c_lflag && (now.c_lflag & ECHO) &&
+           (now.c_lflag & ICANON) && (now.c_lflag & ISIG) && now.c_iflag == initial_.c_iflag;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+  struct termios initial_ {};
+};
+
+TEST(ReadPassword, AtATerminalReadsKeysWithoutEcho) {
+  const std::string a512(512, 'a');
+  struct Case {
+    std::string keys, want;
+  } cases[] = {
+      {"secret\r", "result: [secret]"},
+      {"secret\n", "result: [secret]"},
+      {"abc\x7f\x7f" "d\r", "result: [ad]"},
+      {"\x7f\x08x\r", "result: [x]"},                          // backspace on an empty line does nothing
+      {"caf\xC3\xA9\x7f\r", "result: [caf]"},                  // a whole UTF-8 character goes
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80\x08\r", "result: [\xE2\x82\xAC]"},
+      {"tab\there\r", "result: [tab\there]"},
+      {"\x04", "error: EOF"},
+      {"ab\x04" "c\r", "result: [abc]"},                       // Ctrl-D with text is ignored
+      {"ab\x03", "error: interrupted"},
+      {"\x1a\x1c\r", "result: [\x1a\x1c]"},                    // Ctrl-Z and Ctrl-\ are plain bytes
+      {a512 + "\r", "result: [" + a512 + "]"},
+      {a512 + "b", "error: maximum byte limit (512) exceeded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want.substr(0, 40));
+    PtyReader child;
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.WaitUntilReading());
+    child.Type(c.keys);
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    // Only the line end the reader prints and the child's report: nothing typed is echoed.
+    EXPECT_EQ(child.Output(), "\r\n" + c.want + "\r\n");
+    EXPECT_TRUE(child.Restored());
+  }
+}
+
+TEST(ReadPassword, SignalsWhileReadingLeaveTheTerminalRestored) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyReader child([] {
+      struct rlimit none {};
+      setrlimit(RLIMIT_CORE, &none);  // SIGQUIT would dump core
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.WaitUntilReading());
+    child.Type("half typed");
+    child.Signal(sig);
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(child.Output(), "");
+    EXPECT_TRUE(child.Restored());
+  }
+}
+
+TEST(ReadPassword, AnIgnoredSignalStaysIgnored) {
+  PtyReader child([] { signal(SIGHUP, SIG_IGN); });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.WaitUntilReading());
+  child.Type("still ");
+  child.Signal(SIGHUP);
+  child.Type("here\r");
+  const int status = child.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(child.Output(), "\r\nresult: [still here]\r\n");
+  EXPECT_TRUE(child.Restored());
+}
+
+TEST(ReadPassword, HandlersAreRemovedAfterReading) {
+  // After the reader returns, SIGTERM has the child's own handler again.
+  PtyReader child([] { signal(SIGTERM, [](int) { (void)!write(1, "own handler\n", 12); }); },
+                  [] { raise(SIGTERM); });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.WaitUntilReading());
+  child.Type("x\r");
+  const int status = child.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(child.Output(), "\r\nown handler\r\nresult: [x]\r\n");
+  EXPECT_TRUE(child.Restored());
+}
+
+}  // namespace
