@@ -1,0 +1,223 @@
+// The quorctl-sandbox executable: what it prints, the profile it writes, its
+// options, and a clean stop on SIGTERM and SIGINT.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "sandbox/pki.h"
+#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/process.h"
+#include "tests/testsupport/tempdir.h"
+
+extern char** environ;
+
+namespace sandboxtest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The sandbox as a child process whose standard output is read as it comes.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    args.insert(args.begin(), QUORCTL_SANDBOX_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // The key=value lines printed until `last_key` was, or until the output ends.
+  std::map<std::string, std::string> ReadInfo(const std::string& last_key) {
+    std::map<std::string, std::string> info;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (std::size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
+        const std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos) info[line.substr(0, eq)] = line.substr(eq + 1);
+        if (line.substr(0, eq) == last_key) return info;
+      }
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char chunk[512];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+    return info;
+  }
+
+  // Sends `sig` (0: none) and waits for the exit status; -1 when it did not end in time.
+  int Wait(int sig = 0) {
+    if (pid_ <= 0) return -1;
+    if (sig != 0) kill(pid_, sig);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+int Mode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+int GetStatus(const std::string& url, const std::string& ca, const std::string& path, const std::string& token) {
+  const std::smatch m = [&] {
+    std::smatch out;
+    std::regex_match(url, out, std::regex(R"(https://([0-9.]+):(\d+))"));
+    return out;
+  }();
+  if (m.empty()) return -1;
+  httplib::SSLClient client(m[1].str(), std::stoi(m[2].str()));
+  client.set_ca_cert_path(ca.c_str());
+  client.enable_server_certificate_verification(true);
+  auto res = client.Get(path.c_str(), {{"X-Auth-Token", token}});
+  return res ? res->status : -1;
+}
+
+TEST(SandboxBinary, PrintsWhereItIsWritesAProfileAndStopsOnSignals) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    testsupport::TempDir dir;
+    const std::string config = dir.File("quorctl.yaml");
+    Child child({"--write-config", config});
+    auto info = child.ReadInfo("config");
+    ASSERT_EQ(info.size(), 3u) << "signal " << sig;
+    EXPECT_TRUE(std::regex_match(info["url"], std::regex(R"(https://127\.0\.0\.1:\d+)"))) << info["url"];
+    EXPECT_EQ(info["config"], config);
+    const std::string ca_dir = std::filesystem::path(info["ca"]).parent_path();
+    EXPECT_TRUE(std::filesystem::exists(info["ca"]));
+
+    EXPECT_EQ(Mode(config), 0600);
+    const std::string yaml = testsupport::ReadFile(config);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(yaml, m,
+                                  std::regex("\ndevelopment:\n  dsn: (\\S+)\n  admintoken: ([0-9a-f]{48})\n"
+                                             "  superadmintoken: ([0-9a-f]{48})\n  mfrtoken: ([0-9a-f]{48})\n$")))
+        << yaml;
+    EXPECT_EQ(m[1], info["url"]);
+    EXPECT_NE(m[2], m[3]);
+    EXPECT_NE(m[3], m[4]);
+    // The admin token of the profile is the one the server knows.
+    const std::string unknown = "/appliances/" + NewGuid();
+    EXPECT_EQ(GetStatus(info["url"], info["ca"], unknown, m[2]), 404);
+    EXPECT_EQ(GetStatus(info["url"], info["ca"], unknown, m[3]), 403);
+    EXPECT_EQ(GetStatus(info["url"], info["ca"], unknown, "guess"), 401);
+
+    EXPECT_EQ(child.Wait(sig), 0) << "signal " << sig;
+    EXPECT_FALSE(std::filesystem::exists(ca_dir)) << ca_dir;
+    EXPECT_EQ(GetStatus(info["url"], info["ca"], unknown, m[2]), -1);
+  }
+}
+
+TEST(SandboxBinary, LeavesAnExistingConfigurationAloneUnlessToldToReplaceIt) {
+  testsupport::TempDir dir;
+  const std::string config = dir.Write("quorctl.yaml", "keep me\n");
+  chmod(config.c_str(), 0644);
+
+  Child refused({"--write-config", config});
+  EXPECT_EQ(refused.Wait(), 1);
+  EXPECT_EQ(testsupport::ReadFile(config), "keep me\n");
+
+  Child replacing({"--write-config", config, "--overwrite"});
+  auto info = replacing.ReadInfo("config");
+  ASSERT_EQ(info["config"], config);
+  EXPECT_NE(testsupport::ReadFile(config).find("  dsn: " + info["url"] + "\n"), std::string::npos);
+  EXPECT_EQ(Mode(config), 0600);
+  EXPECT_EQ(replacing.Wait(SIGTERM), 0);
+
+  // Not through a symbolic link either.
+  const std::string link = dir.File("link.yaml");
+  std::filesystem::create_symlink(dir.File("elsewhere.yaml"), link);
+  Child through_link({"--write-config", link, "--overwrite"});
+  EXPECT_EQ(through_link.Wait(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere.yaml")));
+}
+
+TEST(SandboxBinary, UsesAGivenCertificate) {
+  auto pki = sandbox::Pki::Create();
+  ASSERT_TRUE(pki.ok()) << pki.err->Error();
+  Child child({"--cert", pki.value->cert_file(), "--key", pki.value->key_file(), "--ca", pki.value->ca_file(),
+               "--base-path", "/alpha"});
+  auto info = child.ReadInfo("ca");
+  EXPECT_EQ(info["ca"], pki.value->ca_file());
+  ASSERT_TRUE(std::regex_match(info["url"], std::regex(R"(https://127\.0\.0\.1:\d+/alpha)"))) << info["url"];
+  const std::string root = info["url"].substr(0, info["url"].size() - 6);
+  EXPECT_EQ(GetStatus(root, info["ca"], "/alpha/appliances", ""), 200);
+  EXPECT_EQ(child.Wait(SIGTERM), 0);
+  EXPECT_TRUE(std::filesystem::exists(pki.value->ca_file()));  // not its to remove
+}
+
+TEST(SandboxBinary, RefusesBadOptionsAndDocumentsItself) {
+  const auto run = [](std::vector<std::string> args) {
+    args.insert(args.begin(), QUORCTL_SANDBOX_BINARY);
+    return testsupport::RunProcess(args, testsupport::BaseEnvironment());
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } bad[] = {
+      {{"--port", "70000"}, "Error: --port must be a number from 0 to 65535, received '70000'\n"},
+      {{"--port", "x"}, "Error: --port must be a number from 0 to 65535, received 'x'\n"},
+      {{"--cert", "/nonexistent.pem"}, "Error: --cert, --key and --ca go together: give all three or none\n"},
+      {{"--cert", "/nonexistent.pem", "--key", "/nonexistent.pem", "--ca", "/nonexistent.pem"},
+       "Error: cannot use the certificate /nonexistent.pem with the key /nonexistent.pem\n"},
+      {{"serve"}, "Error: unexpected argument 'serve'\n"},
+  };
+  for (const auto& c : bad) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.args[0];
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.error);
+    EXPECT_EQ(r.out, "");
+  }
+
+  const auto help = run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* text : {"POST /_sandbox/appliances/{guid}/age?hours=N", "--write-config", "--overwrite", "--port",
+                           "--cert", "--key", "--ca", "--base-path", "url=https://127.0.0.1:PORT", "SIGTERM"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace sandboxtest

@@ -1,0 +1,71 @@
+// A sandbox server running in the test process, and an HTTPS client that
+// trusts its CA, for the behaviour suites.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "sandbox/server.h"
+
+namespace sandboxtest {
+
+using json = nlohmann::json;
+
+inline const sandbox::Tokens kTokens{"admin-token", "superadmin-token", "manufacturer-token"};
+
+struct Reply {
+  int status = 0;
+  std::string body;
+  json doc;  // the body parsed; discarded when it is no JSON
+  std::string content_type;
+  httplib::Headers headers;
+
+  // The first value of a response header, "" when absent.
+  std::string Header(const std::string& name) const {
+    const auto it = headers.find(name);
+    return it == headers.end() ? "" : it->second;
+  }
+  // The one error object of an error document.
+  const json& Error() const { return doc.at("errors").at(0); }
+};
+
+// A random version-4 UUID in canonical form.
+std::string NewGuid();
+
+// {"data":{"id":..,"type":..}} and friends, as quorctl sends them.
+std::string RegistrationBody(const std::string& guid);
+std::string StatusBody(const std::string& guid, const std::string& status);
+std::string PassphraseBody(const std::string& id);
+std::string AclSwitchBody(const std::string& status);
+std::string WhitelistBody(const json& blocks);
+
+class SandboxTest : public ::testing::Test {
+ protected:
+  // The base path the server is started with.
+  virtual std::string BasePath() const { return ""; }
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // One request; `token` becomes the X-Auth-Token header when given.
+  Reply Call(const std::string& method, const std::string& path, std::optional<std::string> token = std::nullopt,
+             const std::string& body = "");
+
+  // Registers `guid` and returns the appliance's token.
+  std::string Register(const std::string& guid);
+  // Moves the appliance `hours` into the past through the sandbox-only endpoint.
+  void Age(const std::string& guid, int hours);
+  // Appliance paths, under the base path.
+  std::string Path(const std::string& guid, const std::string& tail = "") const;
+
+  std::unique_ptr<sandbox::Server> server_;
+  std::unique_ptr<httplib::SSLClient> client_;
+};
+
+}  // namespace sandboxtest

@@ -1,0 +1,198 @@
+// The built quorctl against the sandbox: the whole tour, then the failures
+// that need a server with state. HOME holds the profile the sandbox writes.
+#include <regex>
+
+#include "sandbox/profile.h"
+#include "sandbox/wire.h"
+#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/process.h"
+#include "tests/testsupport/tempdir.h"
+
+namespace sandboxtest {
+namespace {
+
+class QuorctlTest : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    if (HasFatalFailure()) return;
+    config_ = home_.File(".quorctl.yaml");
+    ASSERT_EQ(sandbox::WriteProfile(config_, server_->url(), kTokens, sandbox::Existing::kRefuse), nullptr);
+    env_ = testsupport::BaseEnvironment();
+    env_["HOME"] = home_.path();
+    env_["SSL_CERT_FILE"] = server_->ca_file();
+  }
+
+  testsupport::ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> argv = {testsupport::QuorctlBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    testsupport::ProcessOptions options;
+    options.stdin_text = input;
+    options.cwd = home_.path();
+    return testsupport::RunProcess(argv, env_, options);
+  }
+
+  // Runs a command that must succeed; returns its output after the config line.
+  std::string Ok(const std::vector<std::string>& args, const std::string& input = "") {
+    const auto r = Run(args, input);
+    EXPECT_EQ(r.exit_code, 0) << args.front() << "\nout: " << r.out << "\nerr: " << r.err;
+    const std::string first = "Using config file: " + config_ + "\n";
+    EXPECT_EQ(r.out.substr(0, first.size()), first) << args.front();
+    return r.out.substr(std::min(first.size(), r.out.size()));
+  }
+
+  std::string Created(const std::string& guid) {
+    return Call("GET", Path(guid), kTokens.admin).doc["data"]["attributes"]["created"];
+  }
+
+  static std::string Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return std::to_string(n);
+  }
+
+  testsupport::TempDir home_;
+  std::string config_;
+  testsupport::Environment env_;
+};
+
+TEST_F(QuorctlTest, TourOfEveryCommand) {
+  const std::string g = NewGuid();
+
+  const std::string registered = Ok({"register", g});
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(registered, m,
+                               std::regex("Registration was successful, details found below.\n\tAuthToken: (\\w+)\n")))
+      << registered;
+  const std::string first_token = m[1];
+  const std::string created = Created(g);
+  const auto details = [&](const std::string& status) {
+    return "Appliance Details:\n\tID: " + g + "\n\tCreated: " + created + "\n\tStatus: " + status + "\n";
+  };
+
+  EXPECT_EQ(Ok({"lookup", g}), details("enabled"));
+  EXPECT_EQ(Ok({"disable", g}), details("disabled"));
+  EXPECT_EQ(Ok({"enable", g}), details("enabled"));
+
+  const std::string reset = Ok({"resetauth", g});
+  ASSERT_TRUE(std::regex_match(reset, m, std::regex(details("enabled") + "\tAuth Token: (\\w+)\n"))) << reset;
+  const std::string token = m[1];
+  EXPECT_NE(token, first_token);
+
+  const std::string generated = "A passphrase was successfully generated, you may request it using the following "
+                                "ID.\nAppliance ID: " + g + "\n\tPassphrase ID: ";
+  EXPECT_EQ(Ok({"genpassphrase", "--auth-token", token, g, "backup-key"}), generated + "backup-key\n");
+  const std::string prompted = Ok({"genpassphrase", g, "disk key"}, token + "\n");
+  EXPECT_EQ(prompted.substr(0, 22), "Appliance Auth Token: ");
+  EXPECT_NE(prompted.find(generated + "disk key\n"), std::string::npos) << prompted;
+
+  EXPECT_EQ(Ok({"passphrases", g}), "Passphrase IDs for " + g + ":\n\t[1]: backup-key\n\t[2]: disk key\n");
+  const std::string secret = Call("GET", Path(g, "/passphrases/disk%20key"), kTokens.superadmin)
+                                 .doc["data"]["attributes"]["passphrase"];
+  EXPECT_EQ(Ok({"passphrase", g, "disk key"}),
+            "Appliance ID: " + g + " Passphrase ID: disk key\n"
+            "Note: This is sensitive data, please secure it appropriately!\n\tPassphrase: " + secret + "\n");
+
+  const std::string path = "/appliances/" + g + "/acl/ip";
+  EXPECT_EQ(Ok({"lookupacl", g}),
+            "ACLs defined for appliance " + g + ":\n\n[1]: ip_acl\n\tStatus: disabled\n\tPath: " + path + "\n");
+  EXPECT_EQ(Ok({"enableacl", g}), "Appliance Details:\n\tID: ip_acl\n\tStatus: enabled\n\tPath: " + path + "\n");
+  const std::string listed = "CIDR Blocks for " + g + ":\n\t[1] 198.51.100.0/24\n\t[2] 203.0.113.0/24\n";
+  EXPECT_EQ(Ok({"updatenetworkacl", g, "198.51.100.0/24;203.0.113.0/24"}), listed);
+  EXPECT_EQ(Ok({"lookupnetworkacl", g}), listed);
+  EXPECT_EQ(Ok({"lookupnetworkacl", "-f", g}), "CIDR Blocks for " + g + ":\n\t198.51.100.0/24;203.0.113.0/24\n");
+  EXPECT_EQ(Ok({"disableacl", g}), "Appliance Details:\n\tID: ip_acl\n\tStatus: disabled\n\tPath: " + path + "\n");
+
+  const std::string log = Ok({"auditlog", g}, "q\n");
+  EXPECT_EQ(log.substr(0, 20), "Audit log entries:\n\n");
+  for (const char* event : {"appliance.register", "appliance.lookup", "appliance.status", "appliance.reset_token",
+                            "passphrase.generate", "passphrase.list", "passphrase.read", "acl.lookup", "acl.switch",
+                            "acl.whitelist_replace", "acl.whitelist_read"}) {
+    EXPECT_NE(log.find(event), std::string::npos) << event << " missing from\n" << log;
+  }
+  EXPECT_EQ(Count(log, "Press enter"), "0");  // one page
+
+  EXPECT_EQ(Ok({"deregister", g}), "The appliance was successfully deregistered.\n");
+  EXPECT_EQ(Ok({"lookup", g}), "Unable to look up appliance '" + g + "'\n\nError:\n\tStatus: 404\n\tTitle: Not "
+                               "Found\n\tDetail: No appliance is registered under " + g + ".\n");
+}
+
+TEST_F(QuorctlTest, FailuresThatNeedAServerWithState) {
+  const std::string g = NewGuid();
+  const std::string old_token = Register(g);
+
+  // Registered twice.
+  const auto twice = Run({"register", g});
+  EXPECT_EQ(twice.exit_code, 255);
+  EXPECT_EQ(twice.out, "Using config file: " + config_ +
+                           "\nThere was an error while registering the specified appliance, see the following for "
+                           "more details.\n\tStatus: 409\n\tTitle: Conflict\n\tDetails: Appliance " + g +
+                           " is registered already.\n\n");
+
+  // Another appliance's token.
+  const std::string other_token = Register(NewGuid());
+  EXPECT_EQ(Ok({"lookupnetworkacl", "--auth-token", other_token, g}),
+            "Unable to look up the network ACL for appliance '" + g +
+                "'\n\nError:\n\tStatus: 403\n\tTitle: Forbidden\n\tDetail: The token belongs to another appliance.\n");
+
+  // A reset revokes the token the appliance had.
+  Ok({"resetauth", g});
+  EXPECT_EQ(Ok({"genpassphrase", "--auth-token", old_token, g, "p"}),
+            "Unable to generate a new passphrase for '" + g +
+                "'\n\nError:\n\tStatus: 401\n\tTitle: Unauthorized\n\tDetail: The X-Auth-Token is not valid.\n");
+
+  // A block that is no IPv4 CIDR block.
+  EXPECT_EQ(Ok({"updatenetworkacl", g, "10.0.0.0/8;10.0.0.0/33"}),
+            "Unable to update the network ACL for appliance '" + g +
+                "'\n\nError:\n\tStatus: 400\n\tTitle: Bad Request\n\tDetail: '10.0.0.0/33' is not an IPv4 CIDR "
+                "block.\n");
+
+  // A day later deregistration is refused.
+  Age(g, 25);
+  EXPECT_EQ(Ok({"deregister", g}), "\nError:\n\tStatus: 403\n\tTitle: Forbidden\n\tDetail: Appliance " + g +
+                                       " was registered at " + Created(g) +
+                                       "; an appliance can only be deregistered within 24 hours of its "
+                                       "registration.\n");
+}
+
+TEST_F(QuorctlTest, AuditLogPagesAndDates) {
+  const std::string g = NewGuid();
+  Register(g);
+  for (int i = 0; i < 59; ++i) Call("GET", Path(g), kTokens.admin);  // 60 entries with the registration
+  const std::string prompt = "Press enter to review the next set of results or enter 'Q' to quit.\n";
+
+  const std::string all = Ok({"auditlog", g}, "\n\n");
+  EXPECT_EQ(Count(all, "Audit log entries:"), "3");
+  EXPECT_EQ(Count(all, prompt), "2");
+  EXPECT_EQ(Count(all, "appliance.lookup"), "59");
+
+  const std::string quit = Ok({"auditlog", g}, "Q\n");
+  EXPECT_EQ(Count(quit, "Audit log entries:"), "1");
+  EXPECT_EQ(Count(quit, "appliance.lookup"), "24");
+
+  const auto ended = Run({"auditlog", g});  // no answer to the prompt
+  EXPECT_EQ(ended.exit_code, 255);
+  EXPECT_NE(ended.out.find("Unable to read user input, aborting!"), std::string::npos) << ended.out;
+
+  const std::string tomorrow =
+      sandbox::FormatTime(sandbox::Clock::now() + std::chrono::hours(24)).substr(0, 10);
+  const std::string upcoming = Ok({"auditlog", "--start", tomorrow, g});
+  EXPECT_EQ(Count(upcoming, "Audit log entries:"), "1");
+  EXPECT_EQ(Count(upcoming, "appliance."), "0");
+  EXPECT_EQ(Count(upcoming, prompt), "0");
+
+  Age(g, 48);
+  Call("GET", Path(g), kTokens.admin);
+  const std::string today = sandbox::FormatTime(sandbox::Clock::now()).substr(0, 10);
+  const std::string recent = Ok({"auditlog", "--start", today, "--end", today, g});
+  EXPECT_EQ(Count(recent, "appliance."), "1") << recent;
+
+  const auto bad = Run({"auditlog", "--start", "31/12/2024", g});
+  EXPECT_EQ(bad.exit_code, 255);
+  const std::string block = "\nError:\n\tStatus: 400\n\tTitle: Bad Request\n\tDetail: start must be a date written "
+                            "YYYY-MM-DD, received '31/12/2024'.\n";
+  EXPECT_EQ(bad.out.substr(bad.out.find('\n') + 1, block.size()), block);
+}
+
+}  // namespace
+}  // namespace sandboxtest
