@@ -40,7 +40,10 @@ class JsonEvents final : public nlohmann::json_sax<nlohmann::json> {
   bool start_object(std::size_t) override { return depth_++ == 0 || Ok(b_.BeginMap()); }
   bool end_object() override { return --depth_ == 0 || Ok(b_.EndMap()); }
   bool start_array(std::size_t) override { return depth_++ != 0 ? Ok(b_.BeginList()) : Fail(kNotAMap); }
-  bool end_array() override { return --depth_, Ok(b_.EndList()); }
+  bool end_array() override {
+    --depth_;
+    return Ok(b_.EndList());
+  }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
     // Drop the library's "[json.exception.parse_error.101] " prefix.

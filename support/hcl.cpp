@@ -234,6 +234,7 @@ class HclParser {
     const std::size_t id_start = pos_;
     while (!AtEnd() && IsIdentChar(text_[pos_])) ++pos_;
     const std::string_view id = text_.substr(id_start, pos_ - id_start);
+    if (Peek() == '\r') ++pos_;
     if (id.empty() || Peek() != '\n') return Fail("malformed heredoc anchor");
     ++pos_;
     std::vector<std::string_view> lines;

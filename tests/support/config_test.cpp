@@ -220,6 +220,8 @@ TEST(ConfigValues, HclSyntax) {
       {"a { b { c { d = \"deep\" } } }", "a.b.c.d=deep\n"},
       {"h = <<EOF\nline 1\n  line 2\nEOF\nafter = 1", "after=1\nh=line 1\n  line 2\n\n"},
       {"h = <<-EOT\n    one\n      two\n    EOT\n", "h=one\n  two\n\n"},
+      {"h = <<EOF\r\nwindows\r\nEOF\r\n", "h=windows\n\n"},
+      {"h = <<EOF x\n", "error: line 1, column 10: malformed heredoc anchor"},
       {"list = [\n  \"a\",  # comment\n  \"b\",\n]\n", "list=a,b\n"},
       {"# only\n// comments\n/* here */", ""},
       {"a = \"open", "error: line 1, column 10: string not terminated"},
