@@ -68,27 +68,29 @@ Response Answer(int status, const json& doc) { return Response{status, Dump(doc)
 // Texts of the documents.
 std::string ToString(bool enabled) { return enabled ? "enabled" : "disabled"; }
 
-std::optional<bool> ParseStatus(const json& attributes) {
-  const auto it = attributes.find("status");
-  if (it == attributes.end() || !it->is_string()) return std::nullopt;
-  if (*it == "enabled") return true;
-  if (*it == "disabled") return false;
-  return std::nullopt;
-}
-
 std::string Quote(const json& value) { return value.is_string() ? "'" + value.get<std::string>() + "'" : Dump(value); }
 
 const json& Member(const json& object, std::string_view key) {
   static const json kNull;
+  if (!object.is_object()) return kNull;
   const auto it = object.find(key);
   return it == object.end() ? kNull : *it;
+}
+
+// data.attributes.status of a switch: true for "enabled", false for "disabled".
+support::Result<bool> ReadStatus(const json& data) {
+  const json& status = Member(Member(data, "attributes"), "status");
+  if (status == "enabled") return true;
+  if (status == "disabled") return false;
+  return support::NewError("data.attributes.status must be \"enabled\" or \"disabled\", received " + Quote(status) +
+                           ".");
 }
 
 // The "data" object of a request document whose type must be `type`.
 support::Result<json> ReadData(std::string_view body, std::string_view type) {
   auto doc = ParseJsonBody(body);
   if (!doc.ok()) return doc.err;
-  if (!doc.value.is_object() || !Member(doc.value, "data").is_object()) {
+  if (!Member(doc.value, "data").is_object()) {
     return support::NewError("The request body must be a JSON:API document with a \"data\" object.");
   }
   json data = std::move(doc.value["data"]);
@@ -417,14 +419,10 @@ Response Api::Impl::PatchAppliance(Call& call) {
     return ErrorResponse(400, "data.id must name the appliance of the path, " + call.guid + ", received " +
                                   Quote(id) + ".");
   }
-  const json& attributes = Member(data.value, "attributes");
-  const auto status = attributes.is_object() ? ParseStatus(attributes) : std::nullopt;
-  if (!status) {
-    return ErrorResponse(400, "data.attributes.status must be \"enabled\" or \"disabled\", received " +
-                                  Quote(attributes.is_object() ? Member(attributes, "status") : json()) + ".");
-  }
-  call.appliance->enabled = *status;
-  call.details = "Status set to " + ToString(*status) + ".";
+  const auto status = ReadStatus(data.value);
+  if (!status.ok()) return ErrorResponse(400, status.err->Error());
+  call.appliance->enabled = status.value;
+  call.details = "Status set to " + ToString(status.value) + ".";
   return Answer(200, {{"data", ApplianceResource(*call.appliance, false)}, {"links", {{"self", Link(call.guid)}}}});
 }
 
@@ -498,14 +496,10 @@ Response Api::Impl::SwitchAcl(Call& call) {
   if (!id.is_null() && id != "ip_acl") {
     return ErrorResponse(400, "data.id must be \"ip_acl\", the one ACL component, received " + Quote(id) + ".");
   }
-  const json& attributes = Member(data.value, "attributes");
-  const auto status = attributes.is_object() ? ParseStatus(attributes) : std::nullopt;
-  if (!status) {
-    return ErrorResponse(400, "data.attributes.status must be \"enabled\" or \"disabled\", received " +
-                                  Quote(attributes.is_object() ? Member(attributes, "status") : json()) + ".");
-  }
-  call.appliance->acl_enabled = *status;
-  call.details = "ip_acl set to " + ToString(*status) + ".";
+  const auto status = ReadStatus(data.value);
+  if (!status.ok()) return ErrorResponse(400, status.err->Error());
+  call.appliance->acl_enabled = status.value;
+  call.details = "ip_acl set to " + ToString(status.value) + ".";
   return Answer(200, {{"data", AclComponent(*call.appliance)}, {"links", {{"self", Link(call.guid, "/acl")}}}});
 }
 
@@ -517,9 +511,7 @@ Response Api::Impl::ReadWhitelist(Call& call) {
 Response Api::Impl::ReplaceWhitelist(Call& call) {
   auto data = ReadData(call.request.body, "ip_acl");
   if (!data.ok()) return ErrorResponse(400, data.err->Error());
-  const json& attributes = Member(data.value, "attributes");
-  static const json kNone;
-  const json& list = attributes.is_object() ? Member(attributes, "cidr_blocks") : kNone;
+  const json& list = Member(Member(data.value, "attributes"), "cidr_blocks");
   if (!list.is_array()) return ErrorResponse(400, "data.attributes.cidr_blocks must be a list of CIDR blocks.");
   std::vector<std::string> blocks;
   for (const json& block : list) {
@@ -608,7 +600,7 @@ Response Api::Impl::Age(Call& call) {
     text = it->second;
   } else if (!call.request.body.empty()) {
     auto doc = ParseJsonBody(call.request.body);
-    const json& hours = doc.ok() && doc.value.is_object() ? Member(doc.value, "hours") : json();
+    const json& hours = doc.ok() ? Member(doc.value, "hours") : json();
     text = hours.is_number_integer() ? std::to_string(hours.get<std::int64_t>()) : Dump(hours);
   }
   const auto hours = ParseBoundedInt(text, 1, kMaxAgeHours);

@@ -59,7 +59,10 @@ support::Error Serve(const Options& options) {
   if (!port) return support::NewError("--port must be a number from 0 to 65535, received '" + options.port + "'");
 
   // Signals are taken by sigwait below; every thread made from here on keeps
-  // them blocked, so none of them is interrupted.
+  // them blocked, so none of them is interrupted. A shell starts background
+  // jobs with SIGINT ignored, which would hide it from sigwait.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);

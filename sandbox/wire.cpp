@@ -1,17 +1,15 @@
 #include "sandbox/wire.h"
 
+#include <cctype>
+#include <charconv>
 #include <ctime>
 
 namespace sandbox {
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 std::optional<std::string> Decode(std::string_view text, bool plus_is_blank) {
   std::string out;
@@ -19,11 +17,11 @@ std::optional<std::string> Decode(std::string_view text, bool plus_is_blank) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int hi = HexValue(text[i + 1]);
-      const int lo = HexValue(text[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out += static_cast<char>(hi * 16 + lo);
+      unsigned value = 0;
+      const char* digits = text.data() + i + 1;
+      if (i + 2 >= text.size() || !IsHex(digits[0]) || !IsHex(digits[1])) return std::nullopt;
+      std::from_chars(digits, digits + 2, value, 16);
+      out += static_cast<char>(value);
       i += 2;
     } else if (c == '+' && plus_is_blank) {
       out += ' ';
@@ -34,7 +32,6 @@ std::optional<std::string> Decode(std::string_view text, bool plus_is_blank) {
   return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -119,9 +116,8 @@ std::optional<std::string> CanonicalUUIDv4(std::string_view text) {
       if (out[i] != '-') return std::nullopt;
       continue;
     }
-    const int v = HexValue(out[i]);
-    if (v < 0) return std::nullopt;
-    out[i] = "0123456789abcdef"[v];
+    if (!IsHex(out[i])) return std::nullopt;
+    out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
   }
   // Version nibble 4, variant 10xx.
   if (out[14] != '4') return std::nullopt;
