@@ -4,14 +4,10 @@
 #include <memory>
 
 #include "quorsvc/models/appliances_model.h"
+#include "quorsvc/models/envelope.h"
 
 namespace quorsvc::models {
 
-struct AppliancesGetGUIDResponse {
-  std::shared_ptr<AppliancesModel> Data{};
-
-  static constexpr auto Fields() { return std::tuple{QUORSVC_FIELD(Data, "data", Check())}; }
-  QUORSVC_DOCUMENT(AppliancesGetGUIDResponse);
-};
+using AppliancesGetGUIDResponse = DataOnly<"AppliancesGetGUIDResponse", AppliancesModel>;
 
 }  // namespace quorsvc::models

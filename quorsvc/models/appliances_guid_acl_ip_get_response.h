@@ -10,6 +10,7 @@
 #include "quorsvc/models/any.h"
 #include "quorsvc/models/cidr_block.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/link.h"
 
 namespace quorsvc::models {
@@ -42,17 +43,7 @@ struct AppliancesGUIDACLIPGetResponseData {
   QUORSVC_DOCUMENT(AppliancesGUIDACLIPGetResponseData);
 };
 
-struct AppliancesGUIDACLIPGetResponse {
-  std::shared_ptr<AppliancesGUIDACLIPGetResponseData> Data{};
-  models::Links Links{};
-
-  static constexpr auto Fields() {
-    return std::tuple{
-        QUORSVC_FIELD(Data, "data", Check("data")),
-        QUORSVC_FIELD(Links, "links"),
-    };
-  }
-  QUORSVC_DOCUMENT(AppliancesGUIDACLIPGetResponse);
-};
+using AppliancesGUIDACLIPGetResponse =
+    DataWithLinks<"AppliancesGUIDACLIPGetResponse", AppliancesGUIDACLIPGetResponseData, "data">;
 
 }  // namespace quorsvc::models

@@ -9,6 +9,7 @@
 
 #include "quorsvc/models/cidr_block.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/uuid_v4.h"
 
 namespace quorsvc::models {
@@ -38,11 +39,7 @@ struct AppliancesGUIDACLIPPutRequestData {
   QUORSVC_DOCUMENT(AppliancesGUIDACLIPPutRequestData);
 };
 
-struct AppliancesGUIDACLIPPutRequest {
-  std::shared_ptr<AppliancesGUIDACLIPPutRequestData> Data{};
-
-  static constexpr auto Fields() { return std::tuple{QUORSVC_FIELD(Data, "data", Check("data"))}; }
-  QUORSVC_DOCUMENT(AppliancesGUIDACLIPPutRequest);
-};
+using AppliancesGUIDACLIPPutRequest =
+    DataOnly<"AppliancesGUIDACLIPPutRequest", AppliancesGUIDACLIPPutRequestData, "data">;
 
 }  // namespace quorsvc::models

@@ -9,6 +9,7 @@
 
 #include "quorsvc/models/cidr_block.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/link.h"
 #include "quorsvc/models/uuid_v4.h"
 
@@ -40,17 +41,7 @@ struct AppliancesGUIDACLIPPutResponseData {
   QUORSVC_DOCUMENT(AppliancesGUIDACLIPPutResponseData);
 };
 
-struct AppliancesGUIDACLIPPutResponse {
-  std::shared_ptr<AppliancesGUIDACLIPPutResponseData> Data{};
-  models::Links Links{};
-
-  static constexpr auto Fields() {
-    return std::tuple{
-        QUORSVC_FIELD(Data, "data", Check("data")),
-        QUORSVC_FIELD(Links, "links"),
-    };
-  }
-  QUORSVC_DOCUMENT(AppliancesGUIDACLIPPutResponse);
-};
+using AppliancesGUIDACLIPPutResponse =
+    DataWithLinks<"AppliancesGUIDACLIPPutResponse", AppliancesGUIDACLIPPutResponseData, "data">;
 
 }  // namespace quorsvc::models

@@ -7,6 +7,7 @@
 
 #include "quorsvc/models/document.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 
 namespace quorsvc::models {
 
@@ -34,11 +35,7 @@ struct AppliancesGUIDACLPatchRequestData {
   QUORSVC_DOCUMENT(AppliancesGUIDACLPatchRequestData);
 };
 
-struct AppliancesGUIDACLPatchRequest {
-  std::shared_ptr<AppliancesGUIDACLPatchRequestData> Data{};
-
-  static constexpr auto Fields() { return std::tuple{QUORSVC_FIELD(Data, "data", Check("data"))}; }
-  QUORSVC_DOCUMENT(AppliancesGUIDACLPatchRequest);
-};
+using AppliancesGUIDACLPatchRequest =
+    DataOnly<"AppliancesGUIDACLPatchRequest", AppliancesGUIDACLPatchRequestData, "data">;
 
 }  // namespace quorsvc::models

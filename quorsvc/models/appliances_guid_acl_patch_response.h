@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/link.h"
 #include "quorsvc/models/uuid_v4.h"
 
@@ -43,17 +44,7 @@ struct AppliancesGUIDACLPatchResponseData {
   QUORSVC_DOCUMENT(AppliancesGUIDACLPatchResponseData);
 };
 
-struct AppliancesGUIDACLPatchResponse {
-  std::shared_ptr<AppliancesGUIDACLPatchResponseData> Data{};
-  models::Links Links{};
-
-  static constexpr auto Fields() {
-    return std::tuple{
-        QUORSVC_FIELD(Data, "data", Check("data")),
-        QUORSVC_FIELD(Links, "links"),
-    };
-  }
-  QUORSVC_DOCUMENT(AppliancesGUIDACLPatchResponse);
-};
+using AppliancesGUIDACLPatchResponse =
+    DataWithLinks<"AppliancesGUIDACLPatchResponse", AppliancesGUIDACLPatchResponseData, "data">;
 
 }  // namespace quorsvc::models

@@ -6,22 +6,13 @@
 
 #include "quorsvc/models/any.h"
 #include "quorsvc/models/appliances_model.h"
+#include "quorsvc/models/envelope.h"
 
 namespace quorsvc::models {
 
 using AppliancesGUIDAuthtokenPostRequest = Any;
 
-struct AppliancesGUIDAuthtokenPostResponse {
-  std::shared_ptr<AppliancesModel> Data{};
-  models::Links Links{};
-
-  static constexpr auto Fields() {
-    return std::tuple{
-        QUORSVC_FIELD(Data, "data", Check()),
-        QUORSVC_FIELD(Links, "links"),
-    };
-  }
-  QUORSVC_DOCUMENT(AppliancesGUIDAuthtokenPostResponse);
-};
+using AppliancesGUIDAuthtokenPostResponse =
+    DataWithLinks<"AppliancesGUIDAuthtokenPostResponse", AppliancesModel>;
 
 }  // namespace quorsvc::models

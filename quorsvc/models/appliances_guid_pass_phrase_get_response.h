@@ -8,6 +8,7 @@
 #include "quorsvc/models/any.h"
 #include "quorsvc/models/document.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/link.h"
 
 namespace quorsvc::models {
@@ -47,17 +48,7 @@ struct AppliancesGUIDPassPhraseGetResponseData {
   QUORSVC_DOCUMENT(AppliancesGUIDPassPhraseGetResponseData);
 };
 
-struct AppliancesGUIDPassPhraseGetResponse {
-  std::shared_ptr<AppliancesGUIDPassPhraseGetResponseData> Data{};
-  models::Links Links{};
-
-  static constexpr auto Fields() {
-    return std::tuple{
-        QUORSVC_FIELD(Data, "data", Check()),
-        QUORSVC_FIELD(Links, "links"),
-    };
-  }
-  QUORSVC_DOCUMENT(AppliancesGUIDPassPhraseGetResponse);
-};
+using AppliancesGUIDPassPhraseGetResponse =
+    DataWithLinks<"AppliancesGUIDPassPhraseGetResponse", AppliancesGUIDPassPhraseGetResponseData>;
 
 }  // namespace quorsvc::models

@@ -7,6 +7,7 @@
 
 #include "quorsvc/models/document.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 
 namespace quorsvc::models {
 
@@ -23,11 +24,7 @@ struct AppliancesGUIDPassPhrasesPostRequestData {
   QUORSVC_DOCUMENT(AppliancesGUIDPassPhrasesPostRequestData);
 };
 
-struct AppliancesGUIDPassPhrasesPostRequest {
-  std::shared_ptr<AppliancesGUIDPassPhrasesPostRequestData> Data{};
-
-  static constexpr auto Fields() { return std::tuple{QUORSVC_FIELD(Data, "data", Check())}; }
-  QUORSVC_DOCUMENT(AppliancesGUIDPassPhrasesPostRequest);
-};
+using AppliancesGUIDPassPhrasesPostRequest =
+    DataOnly<"AppliancesGUIDPassPhrasesPostRequest", AppliancesGUIDPassPhrasesPostRequestData>;
 
 }  // namespace quorsvc::models

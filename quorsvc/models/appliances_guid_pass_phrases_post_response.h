@@ -5,6 +5,7 @@
 #include <string>
 
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/link.h"
 #include "quorsvc/models/uuid_v4.h"
 
@@ -40,17 +41,7 @@ struct AppliancesGUIDPassPhrasesPostResponseData {
   QUORSVC_DOCUMENT(AppliancesGUIDPassPhrasesPostResponseData);
 };
 
-struct AppliancesGUIDPassPhrasesPostResponse {
-  std::shared_ptr<AppliancesGUIDPassPhrasesPostResponseData> Data{};
-  models::Links Links{};
-
-  static constexpr auto Fields() {
-    return std::tuple{
-        QUORSVC_FIELD(Data, "data", Check()),
-        QUORSVC_FIELD(Links, "links"),
-    };
-  }
-  QUORSVC_DOCUMENT(AppliancesGUIDPassPhrasesPostResponse);
-};
+using AppliancesGUIDPassPhrasesPostResponse =
+    DataWithLinks<"AppliancesGUIDPassPhrasesPostResponse", AppliancesGUIDPassPhrasesPostResponseData>;
 
 }  // namespace quorsvc::models

@@ -6,6 +6,7 @@
 
 #include "quorsvc/models/appliances_type.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/uuid_v4.h"
 
 namespace quorsvc::models {
@@ -34,11 +35,6 @@ struct AppliancesPatchGUIDRequestData {
   QUORSVC_DOCUMENT(AppliancesPatchGUIDRequestData);
 };
 
-struct AppliancesPatchGUIDRequest {
-  std::shared_ptr<AppliancesPatchGUIDRequestData> Data{};
-
-  static constexpr auto Fields() { return std::tuple{QUORSVC_FIELD(Data, "data", Check())}; }
-  QUORSVC_DOCUMENT(AppliancesPatchGUIDRequest);
-};
+using AppliancesPatchGUIDRequest = DataOnly<"AppliancesPatchGUIDRequest", AppliancesPatchGUIDRequestData>;
 
 }  // namespace quorsvc::models

@@ -7,6 +7,7 @@
 
 #include "quorsvc/models/appliances_type.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/link.h"
 #include "quorsvc/models/uuid_v4.h"
 
@@ -42,17 +43,7 @@ struct AppliancesPatchGUIDResponseData {
   QUORSVC_DOCUMENT(AppliancesPatchGUIDResponseData);
 };
 
-struct AppliancesPatchGUIDResponse {
-  std::shared_ptr<AppliancesPatchGUIDResponseData> Data{};
-  models::Links Links{};
-
-  static constexpr auto Fields() {
-    return std::tuple{
-        QUORSVC_FIELD(Data, "data", Check()),
-        QUORSVC_FIELD(Links, "links"),
-    };
-  }
-  QUORSVC_DOCUMENT(AppliancesPatchGUIDResponse);
-};
+using AppliancesPatchGUIDResponse =
+    DataWithLinks<"AppliancesPatchGUIDResponse", AppliancesPatchGUIDResponseData>;
 
 }  // namespace quorsvc::models

@@ -5,6 +5,7 @@
 
 #include "quorsvc/models/any.h"
 #include "quorsvc/models/appliances_type.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/uuid_v4.h"
 
 namespace quorsvc::models {
@@ -24,11 +25,6 @@ struct AppliancesPostRequestData {
   QUORSVC_DOCUMENT(AppliancesPostRequestData);
 };
 
-struct AppliancesPostRequest {
-  std::shared_ptr<AppliancesPostRequestData> Data{};
-
-  static constexpr auto Fields() { return std::tuple{QUORSVC_FIELD(Data, "data", Check())}; }
-  QUORSVC_DOCUMENT(AppliancesPostRequest);
-};
+using AppliancesPostRequest = DataOnly<"AppliancesPostRequest", AppliancesPostRequestData>;
 
 }  // namespace quorsvc::models

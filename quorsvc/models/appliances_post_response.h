@@ -6,6 +6,7 @@
 
 #include "quorsvc/models/appliances_type.h"
 #include "quorsvc/models/enumerations.h"
+#include "quorsvc/models/envelope.h"
 #include "quorsvc/models/link.h"
 #include "quorsvc/models/uuid_v4.h"
 
@@ -43,17 +44,6 @@ struct AppliancesPostResponseData {
   QUORSVC_DOCUMENT(AppliancesPostResponseData);
 };
 
-struct AppliancesPostResponse {
-  std::shared_ptr<AppliancesPostResponseData> Data{};
-  models::Links Links{};
-
-  static constexpr auto Fields() {
-    return std::tuple{
-        QUORSVC_FIELD(Data, "data", Check()),
-        QUORSVC_FIELD(Links, "links"),
-    };
-  }
-  QUORSVC_DOCUMENT(AppliancesPostResponse);
-};
+using AppliancesPostResponse = DataWithLinks<"AppliancesPostResponse", AppliancesPostResponseData>;
 
 }  // namespace quorsvc::models

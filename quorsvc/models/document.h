@@ -20,6 +20,9 @@
 //
 // QUORSVC_DOCUMENT comes last: its methods need the table's type, which C++
 // knows only once the body of Fields has been read.
+//
+// The common top-level shapes ({data} and {data, links}) are declared in one
+// line each with the templates of envelope.h.
 // Members are written in table order; pass kAlways before the rule for a member
 // that is written even when empty (lists: a missing one as null). Member kinds:
 // std::string and the value types (TextValue), std::int64_t, Any,
@@ -118,9 +121,21 @@ concept Record = requires {
   T::kTypeName;
 };
 
+// A text usable as a template argument, for documents declared by a template
+// (see envelope.h) that still need a name of their own.
+template <std::size_t N>
+struct FixedString {
+  constexpr FixedString(const char (&s)[N]) {  // NOLINT: implicit, so "text" can be the argument
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+  char text[N];
+};
+
 // Declares a document's Validate, MarshalBinary and UnmarshalBinary.
-#define QUORSVC_DOCUMENT(Type)                                                                             \
-  static constexpr std::string_view kTypeName = #Type;                                                     \
+#define QUORSVC_DOCUMENT(Type) QUORSVC_DOCUMENT_NAMED(Type, #Type)
+#define QUORSVC_DOCUMENT_NAMED(Type, name)                                                                 \
+  static constexpr std::string_view kTypeName = name;                                                      \
   /* Nothing when valid, else a CompositeValidationError of the failing members, in member order. */      \
   ::support::Error Validate(const ::support::FormatRegistry& formats) const {                              \
     return ::quorsvc::models::ValidateFields(*this, formats);                                              \
