@@ -45,10 +45,10 @@ class QuorctlTest : public SandboxTest {
     return Call("GET", Path(guid), kTokens.admin).doc["data"]["attributes"]["created"];
   }
 
-  static std::string Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return std::to_string(n);
+    return n;
   }
 
   testsupport::TempDir home_;
@@ -110,7 +110,7 @@ TEST_F(QuorctlTest, TourOfEveryCommand) {
                             "acl.whitelist_replace", "acl.whitelist_read"}) {
     EXPECT_NE(log.find(event), std::string::npos) << event << " missing from\n" << log;
   }
-  EXPECT_EQ(Count(log, "Press enter"), "0");  // one page
+  EXPECT_EQ(Count(log, "Press enter"), 0);  // one page
 
   EXPECT_EQ(Ok({"deregister", g}), "The appliance was successfully deregistered.\n");
   EXPECT_EQ(Ok({"lookup", g}), "Unable to look up appliance '" + g + "'\n\nError:\n\tStatus: 404\n\tTitle: Not "
@@ -162,13 +162,13 @@ TEST_F(QuorctlTest, AuditLogPagesAndDates) {
   const std::string prompt = "Press enter to review the next set of results or enter 'Q' to quit.\n";
 
   const std::string all = Ok({"auditlog", g}, "\n\n");
-  EXPECT_EQ(Count(all, "Audit log entries:"), "3");
-  EXPECT_EQ(Count(all, prompt), "2");
-  EXPECT_EQ(Count(all, "appliance.lookup"), "59");
+  EXPECT_EQ(Count(all, "Audit log entries:"), 3);
+  EXPECT_EQ(Count(all, prompt), 2);
+  EXPECT_EQ(Count(all, "appliance.lookup"), 59);
 
   const std::string quit = Ok({"auditlog", g}, "Q\n");
-  EXPECT_EQ(Count(quit, "Audit log entries:"), "1");
-  EXPECT_EQ(Count(quit, "appliance.lookup"), "24");
+  EXPECT_EQ(Count(quit, "Audit log entries:"), 1);
+  EXPECT_EQ(Count(quit, "appliance.lookup"), 24);
 
   const auto ended = Run({"auditlog", g});  // no answer to the prompt
   EXPECT_EQ(ended.exit_code, 255);
@@ -177,15 +177,15 @@ TEST_F(QuorctlTest, AuditLogPagesAndDates) {
   const std::string tomorrow =
       sandbox::FormatTime(sandbox::Clock::now() + std::chrono::hours(24)).substr(0, 10);
   const std::string upcoming = Ok({"auditlog", "--start", tomorrow, g});
-  EXPECT_EQ(Count(upcoming, "Audit log entries:"), "1");
-  EXPECT_EQ(Count(upcoming, "appliance."), "0");
-  EXPECT_EQ(Count(upcoming, prompt), "0");
+  EXPECT_EQ(Count(upcoming, "Audit log entries:"), 1);
+  EXPECT_EQ(Count(upcoming, "appliance."), 0);
+  EXPECT_EQ(Count(upcoming, prompt), 0);
 
   Age(g, 48);
   Call("GET", Path(g), kTokens.admin);
   const std::string today = sandbox::FormatTime(sandbox::Clock::now()).substr(0, 10);
   const std::string recent = Ok({"auditlog", "--start", today, "--end", today, g});
-  EXPECT_EQ(Count(recent, "appliance."), "1") << recent;
+  EXPECT_EQ(Count(recent, "appliance."), 1) << recent;
 
   const auto bad = Run({"auditlog", "--start", "31/12/2024", g});
   EXPECT_EQ(bad.exit_code, 255);
