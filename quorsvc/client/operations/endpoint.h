@@ -1,0 +1,261 @@
+// What every endpoint shares: its route (from operations.def), the typed
+// answers it documents, the reader that picks one by status code, and the
+// adapters between the wire documents and the runtime's body readers/writers.
+//
+// An endpoint's answers are declared as a table, one line per documented
+// status, and a reader listing them:
+//
+//   using GetAppliancesGUIDOK = Response<GetAppliancesGUIDRoute, 200, models::AppliancesGetGUIDResponse>;
+//   using GetAppliancesGUIDNotFound = Response<GetAppliancesGUIDRoute, 404, models::ErrorResponse>;
+//   using GetAppliancesGUIDReader = Reader<GetAppliancesGUIDOK, GetAppliancesGUIDNotFound>;
+//
+// A 2xx status is a result, any other documented status a typed failure. The
+// response's Error() text is derived from the route and the code:
+// "[GET /appliances/{guid}][404] getAppliancesGuidNotFound  &{Errors:[...]}".
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "quorsvc/models/any.h"
+#include "quorsvc/models/document.h"
+#include "quorsvc/models/error_response.h"
+#include "runtime/client.h"
+#include "runtime/media.h"
+#include "support/error.h"
+#include "support/formats.h"
+
+namespace quorsvc::client::operations {
+
+// ---- Routes -------------------------------------------------------------
+
+// One <Operation>Route per row of operations.def: kID, kMethod, kPath.
+#define QUORSVC_OPERATION(OPERATION, METHOD, PATH, AUTH, SUCCESS) \
+  struct OPERATION##Route {                                       \
+    static constexpr std::string_view kID = #OPERATION;           \
+    static constexpr std::string_view kMethod = METHOD;           \
+    static constexpr std::string_view kPath = PATH;               \
+  };
+#include "quorsvc/client/operations/operations.def"
+
+// The Success column of an operation whose method returns only a failure.
+struct ErrorOnly {};
+
+// ---- Texts of the typed answers -----------------------------------------
+
+// The outcome part of a response type's name: 404 -> "NotFound"; "" for a
+// status no endpoint documents.
+constexpr std::string_view OutcomeName(int code) {
+  // clang-format off
+  switch (code) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 400: return "BadRequest";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "NotFound";
+    case 405: return "MethodNotAllowed";
+    case 409: return "Conflict";
+    default: return "";
+  }
+  // clang-format on
+}
+
+// The name inside an error text: the method in lower case, the path's words
+// capitalised, the outcome: ("GET", "/appliances/{guid}/audit-log", 200) ->
+// "getAppliancesGuidAuditLogOK".
+std::string ResponseName(std::string_view method, std::string_view path, int code);
+
+// "[<method> <path>][<code>] <name> <payload text>"; a payload-less answer
+// passes an empty payload text and so ends in one blank.
+std::string ResponseText(std::string_view method, std::string_view path, int code, std::string_view name,
+                         std::string_view payload_text);
+
+// ---- Body adapters ------------------------------------------------------
+
+// A record document as a request body; shares the document with the Params.
+template <class Doc>
+class DocumentBody : public runtime::Marshaler {
+ public:
+  explicit DocumentBody(std::shared_ptr<const Doc> doc) : doc_(std::move(doc)) {}
+  support::Result<std::string> MarshalJSON() const override { return doc_->MarshalBinary(); }
+
+ private:
+  std::shared_ptr<const Doc> doc_;
+};
+
+// A free-form value as a request body.
+class FreeFormDocument : public runtime::Marshaler {
+ public:
+  explicit FreeFormDocument(models::Any value) : value_(std::move(value)) {}
+  support::Result<std::string> MarshalJSON() const override { return value_.JSON(); }
+
+ private:
+  models::Any value_;
+};
+
+// Lets a consumer decode a body into a document or a free-form value.
+template <class T>
+class DecodeTarget : public runtime::Unmarshaler {
+ public:
+  explicit DecodeTarget(T& out) : out_(out) {}
+  support::Error UnmarshalJSON(std::string_view json) override { return models::Decode(json, out_); }
+
+ private:
+  T& out_;
+};
+
+// ---- Payloads -----------------------------------------------------------
+
+// The Payload column of an answer whose body is not read.
+struct NoPayload {};
+
+// The Payload member of a typed answer: a reference to a record document, or
+// a free-form value held as it is.
+template <class P>
+class PayloadSlot {
+ public:
+  using PayloadType = std::conditional_t<std::is_same_v<P, models::Any>, models::Any, std::shared_ptr<P>>;
+
+  PayloadType Payload{};
+  const PayloadType& GetPayload() const { return Payload; }
+
+ protected:
+  // A fresh payload decoded from the body. An empty body (end of input) leaves
+  // it empty and is no failure; any other decoding failure is returned.
+  support::Error ReadPayload(const runtime::ClientResponse& response, const runtime::Consumer& consumer) {
+    if constexpr (std::is_same_v<PayloadType, models::Any>) {
+      Payload = models::Any();
+      DecodeTarget<models::Any> target(Payload);
+      return IgnoreEOF(consumer.Consume(response.Body(), target));
+    } else {
+      Payload = std::make_shared<P>();
+      DecodeTarget<P> target(*Payload);
+      return IgnoreEOF(consumer.Consume(response.Body(), target));
+    }
+  }
+  std::string PayloadText() const { return " " + models::Print(Payload); }
+
+ private:
+  static support::Error IgnoreEOF(support::Error err) { return err == support::ErrEOF() ? nullptr : err; }
+};
+
+template <>
+class PayloadSlot<NoPayload> {
+ protected:
+  support::Error ReadPayload(const runtime::ClientResponse&, const runtime::Consumer&) { return nullptr; }
+  std::string PayloadText() const { return {}; }
+};
+
+// ---- Typed answers ------------------------------------------------------
+
+// The answer to one documented status of one route.
+template <class Route, int Code, class P = NoPayload>
+class Response : public support::ErrorValue, public PayloadSlot<P> {
+  static_assert(!OutcomeName(Code).empty(), "no outcome name for this status code");
+
+ public:
+  static constexpr int kCode = Code;
+
+  std::string Error() const override {
+    return ResponseText(Route::kMethod, Route::kPath, Code, ResponseName(Route::kMethod, Route::kPath, Code),
+                        this->PayloadText());
+  }
+
+  // Reads the payload (if the type has one) from the body.
+  support::Error readResponse(const runtime::ClientResponse& response, const runtime::Consumer& consumer,
+                              const support::FormatRegistry&) {
+    return this->ReadPayload(response, consumer);
+  }
+
+  // What the reader needs to pick and return it.
+  static bool Matches(int code) { return code == Code; }
+  static std::shared_ptr<Response> Make(int) { return std::make_shared<Response>(); }
+  bool IsSuccess() const { return Code / 100 == 2; }
+};
+
+// The answer to every status a route does not document, carrying that status.
+// Listed last in its reader.
+template <class Route, class P>
+class DefaultResponse : public support::ErrorValue, public PayloadSlot<P> {
+ public:
+  explicit DefaultResponse(int code) : code_(code) {}
+
+  int Code() const { return code_; }
+
+  std::string Error() const override {
+    return ResponseText(Route::kMethod, Route::kPath, code_, std::string(Route::kID) + " default", this->PayloadText());
+  }
+
+  support::Error readResponse(const runtime::ClientResponse& response, const runtime::Consumer& consumer,
+                              const support::FormatRegistry&) {
+    return this->ReadPayload(response, consumer);
+  }
+
+  static bool Matches(int) { return true; }
+  static std::shared_ptr<DefaultResponse> Make(int code) { return std::make_shared<DefaultResponse>(code); }
+  bool IsSuccess() const { return code_ / 100 == 2; }
+
+ private:
+  int code_;
+};
+
+// ---- Readers ------------------------------------------------------------
+
+template <class R>
+inline constexpr bool kIsSuccessType = false;
+template <class Route, int Code, class P>
+inline constexpr bool kIsSuccessType<Response<Route, Code, P>> = Code / 100 == 2;
+
+template <class... Rs>
+struct FirstSuccess {
+  using type = ErrorOnly;
+};
+template <class R, class... Rs>
+struct FirstSuccess<R, Rs...> {
+  using type = std::conditional_t<kIsSuccessType<R>, R, typename FirstSuccess<Rs...>::type>;
+};
+
+// Reads an answer into the first listed response type whose status matches;
+// without a match, the runtime's "unknown error" with the received code.
+template <class... Responses>
+class Reader : public runtime::ClientResponseReader {
+ public:
+  // The documented 2xx answer the Client method returns, or ErrorOnly.
+  using Success = typename FirstSuccess<Responses...>::type;
+
+  // Null means the default registry.
+  explicit Reader(const support::FormatRegistry* formats = nullptr)
+      : formats(formats ? formats : &support::FormatRegistry::Default()) {}
+
+  support::Result<support::Error> ReadResponse(const runtime::ClientResponse& response,
+                                               const runtime::Consumer& consumer) const override {
+    support::Result<support::Error> out;
+    const bool documented = (TryRead<Responses>(response, consumer, out) || ...);
+    if (!documented) return {nullptr, runtime::NewAPIError("unknown error", response, response.Code())};
+    return out;
+  }
+
+  const support::FormatRegistry* formats;
+
+ private:
+  template <class R>
+  bool TryRead(const runtime::ClientResponse& response, const runtime::Consumer& consumer,
+               support::Result<support::Error>& out) const {
+    if (!R::Matches(response.Code())) return false;
+    auto typed = R::Make(response.Code());
+    if (auto err = typed->readResponse(response, consumer, *formats)) {
+      out = {nullptr, std::move(err)};
+    } else if (typed->IsSuccess()) {
+      out = {std::move(typed), nullptr};
+    } else {
+      out = {nullptr, std::move(typed)};
+    }
+    return true;
+  }
+};
+
+}  // namespace quorsvc::client::operations

@@ -1,0 +1,16 @@
+// Documented answers of GET /appliances.
+#pragma once
+
+#include "quorsvc/client/operations/endpoint.h"
+#include "quorsvc/models/appliances_get_response.h"
+#include "quorsvc/models/error_response.h"
+
+namespace quorsvc::client::operations {
+
+using GetAppliancesOK = Response<GetAppliancesRoute, 200, models::AppliancesGetResponse>;
+using GetAppliancesUnauthorized = Response<GetAppliancesRoute, 401, models::ErrorResponse>;
+using GetAppliancesForbidden = Response<GetAppliancesRoute, 403, models::ErrorResponse>;
+
+using GetAppliancesReader = Reader<GetAppliancesOK, GetAppliancesUnauthorized, GetAppliancesForbidden>;
+
+}  // namespace quorsvc::client::operations

@@ -1,0 +1,12 @@
+// Parameters of PUT /appliances, in the order they are written.
+#pragma once
+
+#include "quorsvc/client/operations/params.h"
+#include "quorsvc/models/empty.h"
+
+namespace quorsvc::client::operations {
+
+#define QUORSVC_PUT_APPLIANCES_PARAMS(X) X(Empty, FreeFormBody<models::Empty>)
+QUORSVC_PARAMS(PutAppliances, QUORSVC_PUT_APPLIANCES_PARAMS)
+
+}  // namespace quorsvc::client::operations
