@@ -1,0 +1,137 @@
+// The service layer: one plain operation per action of the tool. Operations
+// take parsed values, call one endpoint, and return a plain record or an Error
+// record; the commands see nothing else of the API client.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/error.h"
+#include "support/url.h"
+#include "support/uuid.h"
+
+namespace runtime {
+class AuthInfoWriter;
+class HTTPClient;
+class Runtime;
+}  // namespace runtime
+
+namespace quorsvc {
+
+namespace client {
+class Appliance;
+}
+
+struct Appliance {
+  support::UUID ID;
+  std::string Status;
+  std::string Created;
+  std::string AuthToken;
+};
+
+struct Acl {
+  std::string ID;
+  std::string Status;
+  support::UUID ApplianceID;
+  std::string Path;
+};
+
+struct Passphrase {
+  std::string ID;
+  support::UUID ApplianceID;
+  std::string Passphrase;
+  std::string Created;
+};
+
+struct AuditLog {
+  std::string ID;
+  support::UUID ApplianceGuid;
+  std::string Occurance;
+  std::string EventID;
+  std::string Name;
+  std::string Details;
+  std::string Description;
+};
+
+struct Meta {
+  std::int64_t Count = 0;
+  std::int64_t CurrentPage = 0;
+  std::int64_t TotalPages = 0;
+  std::int64_t FirstPage = 0;
+  std::int64_t LastPage = 0;
+  std::int64_t PerPage = 0;
+};
+
+struct PaginatedAuditLog {
+  Meta Pagination;
+  std::vector<AuditLog> Entries;
+};
+
+// The one failure the operations return. Status is the service's own status
+// from its error object, -1 for a failure that could not be classified, 0 for
+// a success answer that could not be used.
+struct Error {
+  std::string Title;
+  std::string Detail;
+  std::int64_t Status = 0;
+
+  // "Request Error [<status>] <title>: <detail>"
+  std::string Text() const;
+  // The same failure as a value the command framework can report.
+  support::Error AsError() const;
+};
+
+// A result together with the Error that may have replaced it.
+template <class T>
+struct Result {
+  T value{};
+  std::optional<Error> err;
+
+  Result(T v) : value(std::move(v)) {}    // NOLINT: implicit, like a Go return
+  Result(Error e) : err(std::move(e)) {}  // NOLINT
+  bool ok() const { return !err; }
+};
+
+// The runtime transport for a profile's service address: its host (and port),
+// its path as base path ("/" when empty), the scheme https, and the JSON reader
+// and writer also registered for "application/vnd.api+json". A null client
+// means a libcurl client with the system's trust store.
+std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn,
+                                               std::shared_ptr<runtime::HTTPClient> http = nullptr);
+
+class Service {
+ public:
+  Service(std::shared_ptr<client::Appliance> client, std::shared_ptr<const runtime::AuthInfoWriter> writer);
+
+  Result<Appliance> Register(const support::UUID& id) const;
+  std::optional<Error> Deregister(const support::UUID& id) const;
+  Result<Appliance> Lookup(const support::UUID& id) const;
+  Result<Appliance> Enable(const support::UUID& id) const;
+  Result<Appliance> Disable(const support::UUID& id) const;
+  Result<Appliance> SetStatus(const support::UUID& id, const std::string& status) const;
+  Result<Appliance> ResetAuthToken(const support::UUID& id) const;
+
+  Result<std::vector<std::string>> LookupPassphrases(const support::UUID& id) const;
+  Result<std::string> GeneratePassphrase(const support::UUID& id, const std::string& passphrase_id) const;
+  Result<Passphrase> LookupPassphrase(const support::UUID& id, const std::string& passphrase_id) const;
+
+  Result<std::vector<Acl>> LookupAcl(const support::UUID& id) const;
+  Result<Acl> EnableAcl(const support::UUID& id) const;
+  Result<Acl> DisableAcl(const support::UUID& id) const;
+  Result<Acl> ToggleAcl(const support::UUID& id, const std::string& status) const;
+  Result<std::vector<std::string>> LookupNetworkAcl(const support::UUID& id) const;
+  Result<std::vector<std::string>> UpdateNetworkAcl(const support::UUID& id,
+                                                    const std::vector<std::string>& blocks) const;
+
+  Result<PaginatedAuditLog> LookupAuditLog(const support::UUID& id, std::int64_t page, std::int64_t size,
+                                           const std::string& start, const std::string& end) const;
+
+ private:
+  std::shared_ptr<client::Appliance> client_;
+  std::shared_ptr<const runtime::AuthInfoWriter> clientInfoWriter_;
+};
+
+}  // namespace quorsvc
