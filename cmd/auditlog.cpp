@@ -1,6 +1,17 @@
 #include "cmd/commands.h"
 
+#include <cstdint>
+#include <istream>
+
+#include "support/table.h"
+
 namespace cmd {
+
+void renderEntries(support::Table& table, const std::vector<quorsvc::AuditLog>& entries) {
+  for (const auto& e : entries)
+    table.Append({Safe(e.ID), Safe(e.Occurance), Safe(e.EventID), Safe(e.Name), Safe(e.Details), Safe(e.Description)});
+  table.Render();
+}
 
 std::unique_ptr<Command> NewAuditLogCommand(App& app) {
   static const CommandText kText{
@@ -15,7 +26,29 @@ std::unique_ptr<Command> NewAuditLogCommand(App& app) {
   };
   auto opts = std::make_shared<Options>();
   auto c = NewServiceCommand(app, kText, kOneAppliance, [opts](Invocation& inv) -> support::Error {
-    return NotAvailableYet(inv);
+    constexpr std::int64_t kPageSize = 25;
+    const quorsvc::Service service = inv.NewService(inv.app.settings.adminToken);
+    std::istream& answers = *inv.app.ctx.in;
+    for (std::int64_t page = 1;; ++page) {
+      auto result = service.LookupAuditLog(inv.id, page, kPageSize, opts->start, opts->end);
+      if (!result.ok()) {
+        inv.PrintFailure(*result.err, "");
+        return result.err->AsError();
+      }
+      inv.out << "Audit log entries:\n\n";
+      support::Table table(inv.out);
+      table.SetHeader({"ID", "Occurrence", "Event", "Name", "Details", "Description"});
+      renderEntries(table, result.value.Entries);
+      const quorsvc::Meta& meta = result.value.Pagination;
+      if (meta.CurrentPage >= meta.LastPage) return nullptr;
+      inv.out << "Press enter to review the next set of results or enter 'Q' to quit.\n" << std::flush;
+      std::string answer;
+      if (!std::getline(answers, answer) || answers.eof())
+        return support::NewError("Unable to read user input, aborting!");
+      for (auto& ch : answer)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      if (answer == "q") return nullptr;
+    }
   });
   c->Flags().String(&opts->start, "start", "", "Include entries after and including this date from midnight.");
   c->Flags().String(&opts->end, "end", "", "Include entries before and including this date till midnight.");

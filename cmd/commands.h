@@ -5,6 +5,10 @@
 
 #include "cmd/skeleton.h"
 
+namespace support {
+class Table;
+}
+
 namespace cmd {
 
 std::unique_ptr<Command> NewAuditLogCommand(App& app);
@@ -23,5 +27,13 @@ std::unique_ptr<Command> NewRegisterCommand(App& app);
 std::unique_ptr<Command> NewResetAuthCommand(App& app);
 std::unique_ptr<Command> NewUpdateNetworkAclCommand(App& app);
 std::unique_ptr<Command> NewVersionCommand(App& app);
+
+// Shown by lookupnetworkacl: one numbered line per block, or one line joined by ";".
+void printHumanReadableCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks);
+void printInlineCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks);
+// The rows of one audit-log page, rendered.
+void renderEntries(support::Table& table, const std::vector<quorsvc::AuditLog>& entries);
+// Prints the prompt, then reads a line without echo when standard input is a terminal.
+support::Result<std::string> GetPasswd(Context& ctx, const std::string& prompt);
 
 }  // namespace cmd

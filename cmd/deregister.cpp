@@ -10,7 +10,14 @@ std::unique_ptr<Command> NewDeregisterCommand(App& app) {
       .example = "  deregister aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   return NewServiceCommand(app, kText, kOneAppliance,
-      NotAvailableYet);
+      [](Invocation& inv) -> support::Error {
+        if (auto err = inv.NewService(inv.app.settings.mfrToken).Deregister(inv.id)) {
+          inv.PrintFailure(*err, "");
+        } else {
+          inv.out << "The appliance was successfully deregistered.\n";
+        }
+        return nullptr;
+      });
 }
 
 }  // namespace cmd

@@ -10,7 +10,10 @@ std::unique_ptr<Command> NewDisableCommand(App& app) {
       .example = "  disable aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   return NewServiceCommand(app, kText, kOneAppliance,
-      NotAvailableYet);
+      [](Invocation& inv) {
+        return Finish(inv, inv.NewService(inv.app.settings.adminToken).Disable(inv.id), "",
+                      [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); });
+      });
 }
 
 }  // namespace cmd

@@ -10,7 +10,10 @@ std::unique_ptr<Command> NewDisableAclCommand(App& app) {
       .example = "  disableacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   return NewServiceCommand(app, kText, kOneAppliance,
-      NotAvailableYet);
+      [](Invocation& inv) {
+        return Finish(inv, inv.NewService(inv.app.settings.adminToken).DisableAcl(inv.id), "",
+                      [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); });
+      });
 }
 
 }  // namespace cmd

@@ -10,7 +10,11 @@ std::unique_ptr<Command> NewEnableCommand(App& app) {
       .example = "  enable aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   return NewServiceCommand(app, kText, kOneAppliance,
-      NotAvailableYet);
+      [](Invocation& inv) {
+        return Finish(inv, inv.NewService(inv.app.settings.adminToken).Enable(inv.id),
+                      "Unable to enable appliance '" + inv.ID() + "'\n",
+                      [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); });
+      });
 }
 
 }  // namespace cmd

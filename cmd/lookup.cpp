@@ -10,7 +10,11 @@ std::unique_ptr<Command> NewLookupCommand(App& app) {
       .example = "  lookup aaaaaaaa-bbbb-dddd-eeee-ffffffffffff",
   };
   return NewServiceCommand(app, kText, kOneAppliance,
-      NotAvailableYet);
+      [](Invocation& inv) {
+        return Finish(inv, inv.NewService(inv.app.settings.adminToken).Lookup(inv.id),
+                      "Unable to look up appliance '" + inv.ID() + "'\n",
+                      [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); });
+      });
 }
 
 }  // namespace cmd

@@ -10,7 +10,15 @@ std::unique_ptr<Command> NewLookupAclCommand(App& app) {
       .example = "  lookupacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   return NewServiceCommand(app, kText, kOneAppliance,
-      NotAvailableYet);
+      [](Invocation& inv) {
+        return Finish(inv, inv.NewService(inv.app.settings.superAdminToken).LookupAcl(inv.id),
+                      "Unable to look up appliance '" + inv.ID() + "'\n", [&](const std::vector<quorsvc::Acl>& acls) {
+                        inv.out << "ACLs defined for appliance " << inv.ID() << ":\n";
+                        for (std::size_t i = 0; i < acls.size(); ++i)
+                          inv.out << "\n[" << i + 1 << "]: " << Safe(acls[i].ID) << "\n\tStatus: "
+                                  << Safe(acls[i].Status) << "\n\tPath: " << Safe(acls[i].Path) << "\n";
+                      });
+      });
 }
 
 }  // namespace cmd

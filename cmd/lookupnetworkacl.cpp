@@ -2,6 +2,17 @@
 
 namespace cmd {
 
+void printHumanReadableCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks) {
+  if (blocks.empty()) out << "\tNone found.\n";
+  for (std::size_t i = 0; i < blocks.size(); ++i) out << "\t[" << i + 1 << "] " << Safe(blocks[i]) << "\n";
+}
+
+void printInlineCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks) {
+  std::string joined;
+  for (std::size_t i = 0; i < blocks.size(); ++i) joined += (i ? ";" : "") + blocks[i];
+  out << "\t" << Safe(joined) << "\n";
+}
+
 std::unique_ptr<Command> NewLookupNetworkAclCommand(App& app) {
   static const CommandText kText{
       .use = "lookupnetworkacl <APPLIANCE_ID>",
@@ -10,8 +21,19 @@ std::unique_ptr<Command> NewLookupNetworkAclCommand(App& app) {
       .example = "  lookupnetworkacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   auto flatten = std::make_shared<bool>(false);
-  auto c = NewServiceCommand(app, kText, kOneAppliance, [flatten](Invocation& inv) -> support::Error {
-    return NotAvailableYet(inv);
+  auto c = NewServiceCommand(app, kText, kOneAppliance, [flatten](Invocation& inv) {
+    const Settings& s = inv.app.settings;
+    const std::string& token = s.authToken.empty() ? s.adminToken : s.authToken;
+    return Finish(inv, inv.NewService(token).LookupNetworkAcl(inv.id),
+                  "Unable to look up the network ACL for appliance '" + inv.ID() + "'\n",
+                  [&](const std::vector<std::string>& blocks) {
+                    inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
+                    if (*flatten) {
+                      printInlineCidrBlocks(inv.out, blocks);
+                    } else {
+                      printHumanReadableCidrBlocks(inv.out, blocks);
+                    }
+                  });
   });
   c->Flags().Bool(flatten.get(), "flatten", 'f', false,
                   "Causes the list of CIDR blocks to be listed as a semi-colon delimited string instead of the human "

@@ -10,7 +10,16 @@ std::unique_ptr<Command> NewPassphraseCommand(App& app) {
       .example = " passphrase aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee loremipsumdolor",
   };
   return NewServiceCommand(app, kText, {ArgRule::kExactly, 2, "Missing required arguments."},
-      NotAvailableYet);
+      [](Invocation& inv) {
+        const std::string& passphrase_id = inv.args[1];
+        return Finish(inv, inv.NewService(inv.app.settings.superAdminToken).LookupPassphrase(inv.id, passphrase_id),
+                      "Unable to look up appliance passphrase for '" + inv.ID() + "'\n",
+                      [&](const quorsvc::Passphrase& p) {
+                        inv.out << "Appliance ID: " << inv.ID() << " Passphrase ID: " << passphrase_id << "\n"
+                                << "Note: This is sensitive data, please secure it appropriately!\n"
+                                << "\tPassphrase: " << Safe(p.Passphrase) << "\n";
+                      });
+      });
 }
 
 }  // namespace cmd

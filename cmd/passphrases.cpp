@@ -10,7 +10,15 @@ std::unique_ptr<Command> NewPassphrasesCommand(App& app) {
       .example = "  passphrases aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   return NewServiceCommand(app, kText, kOneAppliance,
-      NotAvailableYet);
+      [](Invocation& inv) {
+        return Finish(inv, inv.NewService(inv.app.settings.superAdminToken).LookupPassphrases(inv.id),
+                      "Unable to look up appliance '" + inv.ID() + "'\n", [&](const std::vector<std::string>& ids) {
+                        inv.out << "Passphrase IDs for " << inv.ID() << ":\n";
+                        if (ids.empty()) inv.out << "\tNo passphrases found.\n";
+                        for (std::size_t i = 0; i < ids.size(); ++i)
+                          inv.out << "\t[" << i + 1 << "]: " << Safe(ids[i]) << "\n";
+                      });
+      });
 }
 
 }  // namespace cmd

@@ -10,7 +10,20 @@ std::unique_ptr<Command> NewRegisterCommand(App& app) {
       .example = "  register aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   return NewServiceCommand(app, kText, {ArgRule::kExactly, 1, "Missing the required UUID argument."},
-      NotAvailableYet,
+      [](Invocation& inv) -> support::Error {
+        // Registration needs no credentials: the request carries no token.
+        auto result = inv.NewService(std::nullopt).Register(inv.id);
+        if (!result.ok()) {
+          const quorsvc::Error& e = *result.err;
+          return support::NewError(
+              "There was an error while registering the specified appliance, see the following for more "
+              "details.\n\tStatus: " +
+              std::to_string(e.Status) + "\n\tTitle: " + Safe(e.Title) + "\n\tDetails: " + Safe(e.Detail) + "\n");
+        }
+        inv.out << "Registration was successful, details found below.\n\tAuthToken: " << Safe(result.value.AuthToken)
+                << "\n";
+        return nullptr;
+      },
       [](const std::string& typed, const support::Error& why) {
         return "Unable to parse supplied UUID '" + typed + "': " + why->Error();
       });

@@ -10,7 +10,13 @@ std::unique_ptr<Command> NewResetAuthCommand(App& app) {
       .example = "  resetauth aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
   };
   return NewServiceCommand(app, kText, kOneAppliance,
-      NotAvailableYet);
+      [](Invocation& inv) {
+        return Finish(inv, inv.NewService(inv.app.settings.adminToken).ResetAuthToken(inv.id), "",
+                      [&](const quorsvc::Appliance& a) {
+                        PrintAppliance(inv.out, a);
+                        inv.out << "\tAuth Token: " << Safe(a.AuthToken) << "\n";
+                      });
+      });
 }
 
 }  // namespace cmd

@@ -1,5 +1,13 @@
 #include "cmd/skeleton.h"
 
+#include "quorsvc/client/appliance_client.h"
+#include "quorsvc/client/operations/operations_client.h"
+#include "runtime/client.h"
+#include "runtime/http.h"
+#include "runtime/transport.h"
+#include "support/formats.h"
+#include "support/termsafe.h"
+
 namespace cmd {
 
 std::string StandardUUIDFailure(const std::string& typed, const support::Error&) {
@@ -30,9 +38,31 @@ std::unique_ptr<Command> NewServiceCommand(App& app, const CommandText& text, Ar
   return c;
 }
 
-support::Error NotAvailableYet(const Invocation& inv) {
-  (void)inv;
-  return support::NewError("This action is not available yet.");
+std::string Safe(std::string_view text) { return support::TerminalSafe(text); }
+
+void PrintAppliance(std::ostream& out, const quorsvc::Appliance& a) {
+  out << "Appliance Details:\n\tID: " << a.ID.String() << "\n\tCreated: " << Safe(a.Created)
+      << "\n\tStatus: " << Safe(a.Status) << "\n";
+}
+
+void PrintAcl(std::ostream& out, const quorsvc::Acl& acl) {
+  out << "Appliance Details:\n\tID: " << Safe(acl.ID) << "\n\tStatus: " << Safe(acl.Status)
+      << "\n\tPath: " << Safe(acl.Path) << "\n";
+}
+
+quorsvc::Service Invocation::NewService(const std::optional<std::string>& token) const {
+  std::shared_ptr<runtime::HTTPClient> http = app.ctx.http;
+  if (!http) http = runtime::NewCurlClient(runtime::TrustFromEnvironment(app.ctx.getenv));
+  auto transport = quorsvc::NewTransport(app.settings.dsnUrl, std::move(http));
+  auto facade = quorsvc::client::New(transport, &support::FormatRegistry::Default());
+  std::shared_ptr<const runtime::AuthInfoWriter> writer;
+  if (token) writer = runtime::APIKeyAuth("X-Auth-Token", "header", *token);
+  return quorsvc::Service(std::move(facade), std::move(writer));
+}
+
+void Invocation::PrintFailure(const quorsvc::Error& err, const std::string& heading) const {
+  out << heading << "\nError:\n\tStatus: " << err.Status << "\n\tTitle: " << Safe(err.Title)
+      << "\n\tDetail: " << Safe(err.Detail) << "\n";
 }
 
 }  // namespace cmd

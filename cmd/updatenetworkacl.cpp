@@ -11,9 +11,23 @@ std::unique_ptr<Command> NewUpdateNetworkAclCommand(App& app) {
   };
   return NewServiceCommand(app, kText, {ArgRule::kExactly, 2, "Missing appliance UUID or CIDR blocks argument."},
       [](Invocation& inv) -> support::Error {
-        const std::string& blocks = inv.args[1];
-        if (blocks.empty()) return support::NewError("Invalid CIDR blocks definition '" + blocks + "'.");
-        return NotAvailableYet(inv);
+        const std::string& text = inv.args[1];
+        if (text.empty()) return support::NewError("Invalid CIDR blocks definition '" + text + "'.");
+        // Every ";" separates: empty pieces and blanks stay, the service judges the list.
+        std::vector<std::string> blocks;
+        for (std::size_t start = 0;;) {
+          const auto semi = text.find(';', start);
+          blocks.push_back(text.substr(start, semi - start));
+          if (semi == std::string::npos) break;
+          start = semi + 1;
+        }
+        return Finish(inv, inv.NewService(inv.app.settings.adminToken).UpdateNetworkAcl(inv.id, blocks),
+                      "Unable to update the network ACL for appliance '" + inv.ID() + "'\n",
+                      [&](const std::vector<std::string>& list) {
+                        inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
+                        for (std::size_t i = 0; i < list.size(); ++i)
+                          inv.out << "\t[" << i + 1 << "] " << Safe(list[i]) << "\n";
+                      });
       });
 }
 
