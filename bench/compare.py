@@ -1,0 +1,143 @@
+"""Interleaved runs of quorctl and curl against quorctl-sandbox.
+
+Both trust a store of realistic size, each the way it does by default: curl a
+PEM bundle (the system's CAs plus the sandbox CA), quorctl a hashed directory
+holding the same certificates. Reports the median wall time and the median
+peak memory (maximum resident set) of each, and their ratios.
+"""
+import argparse
+import glob
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+QUORCTL = os.path.join(ROOT, "build", "quorctl")
+SANDBOX = os.path.join(ROOT, "build", "quorctl-sandbox")
+APPLIANCE = "3f0c6a4e-5b9d-4c1e-8a7f-2d6b9e0c1a55"
+PAGES = 50
+
+
+def measure(argv, env, stdin=b""):
+    """Wall seconds and peak RSS (KiB) of one process; fails on a non-zero exit."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    proc.stdin.write(stdin)
+    proc.stdin.close()
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    err = proc.stderr.read()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        sys.exit(f"{argv[0]} failed ({proc.returncode}): {err.decode(errors='replace')}")
+    return elapsed, usage.ru_maxrss
+
+
+def measure_many(commands, env):
+    """A batch of processes run one after the other: total wall time, highest peak RSS."""
+    total, peak = 0.0, 0
+    for argv in commands:
+        t, m = measure(argv, env)
+        total += t
+        peak = max(peak, m)
+    return total, peak
+
+
+def report(name, ours, theirs):
+    t_q = statistics.median(x[0] for x in ours)
+    t_c = statistics.median(x[0] for x in theirs)
+    m_q = statistics.median(x[1] for x in ours)
+    m_c = statistics.median(x[1] for x in theirs)
+    print(f"{name}:")
+    print(f"  quorctl  median {t_q * 1000:8.1f} ms  peak RSS {m_q / 1024:6.1f} MiB")
+    print(f"  curl     median {t_c * 1000:8.1f} ms  peak RSS {m_c / 1024:6.1f} MiB")
+    print(f"  ratio    time {t_q / t_c:.2f}x  memory {m_q / m_c:.2f}x  (quorctl / curl)")
+    return t_q / t_c, m_q / m_c
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--runs", type=int, default=30, help="runs of each side (default 30)")
+    parser.add_argument("--audit-runs", type=int, default=7, help="runs of the 50-page comparison (default 7)")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="quorctl-bench-")
+    sandbox = None
+    try:
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        config = os.path.join(home, ".quorctl.yaml")
+        sandbox = subprocess.Popen([SANDBOX, "--base-path", "/alpha", "--write-config", config],
+                                   stdout=subprocess.PIPE, text=True)
+        info = {}
+        while "ca" not in info or "url" not in info:
+            line = sandbox.stdout.readline()
+            if not line:
+                sys.exit("quorctl-sandbox did not start")
+            key, _, value = line.strip().partition("=")
+            info[key] = value
+        profile = open(config).read()
+        admin = re.search(r"admintoken:\s*\"?([^\"\n]+)", profile).group(1)
+
+        # The same certificates as a bundle (curl) and as a hashed directory (quorctl).
+        system = sorted(glob.glob("/etc/ssl/certs/*.pem"))
+        bundle = os.path.join(work, "bundle.pem")
+        with open(bundle, "w") as out:
+            out.write(open("/etc/ssl/certs/ca-certificates.crt").read())
+            out.write(open(info["ca"]).read())
+        certs = os.path.join(work, "certs")
+        os.mkdir(certs)
+        for path in system:
+            os.symlink(os.path.realpath(path), os.path.join(certs, os.path.basename(path)))
+        shutil.copy(info["ca"], os.path.join(certs, "quorctl-sandbox-ca.pem"))
+        subprocess.run(["openssl", "rehash", certs], check=True)
+        print(f"trust store: {len(system) + 1} certificates")
+
+        base_env = {k: v for k, v in os.environ.items()
+                    if k not in ("SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE")}
+        base_env.update(HOME=home, NO_PROXY="127.0.0.1", no_proxy="127.0.0.1")
+        q_env = dict(base_env, SSL_CERT_DIR=certs)
+
+        subprocess.run([QUORCTL, "register", APPLIANCE], env=q_env, check=True, stdout=subprocess.DEVNULL)
+        item = f"{info['url']}/alpha/appliances/{APPLIANCE}"
+        curl = ["curl", "-sS", "--fail", "-o", "/dev/null", "--cacert", bundle, "-H", "Accept: application/json",
+                "-H", f"X-Auth-Token: {admin}"]
+
+        # Enough audit-log entries for 50 pages of 25, in one curl process.
+        seed = ["curl", "-sS", "--fail", "--cacert", bundle, "-H", f"X-Auth-Token: {admin}"] + [item] * (PAGES * 25)
+        subprocess.run(seed, check=True, stdout=subprocess.DEVNULL)
+
+        lookups_q, lookups_c = [], []
+        for _ in range(args.runs):  # interleaved, so drift hits both sides alike
+            lookups_q.append(measure([QUORCTL, "lookup", APPLIANCE], q_env))
+            lookups_c.append(measure(curl + [item], base_env))
+        time_ratio, memory_ratio = report("lookup", lookups_q, lookups_c)
+
+        audit_q, audit_c = [], []
+        answers = b"\n" * (PAGES - 1) + b"q\n"
+        pages = [curl + [f"{item}/audit-log?page={p}&size=25"] for p in range(1, PAGES + 1)]
+        for _ in range(args.audit_runs):
+            audit_q.append(measure([QUORCTL, "auditlog", APPLIANCE], q_env, answers))
+            audit_c.append(measure_many(pages, base_env))
+        audit_ratio, _ = report(f"audit log, {PAGES} pages (one quorctl run / {PAGES} curl runs)", audit_q, audit_c)
+
+        print("targets:")
+        print(f"  lookup time <= 0.80x curl: {'met' if time_ratio <= 0.8 else 'NOT met'} ({time_ratio:.2f}x)")
+        print(f"  lookup memory <= 1.20x curl: {'met' if memory_ratio <= 1.2 else 'NOT met'} ({memory_ratio:.2f}x)")
+        print(f"  50 pages >= 2x faster than 50 curls: {'met' if audit_ratio <= 0.5 else 'NOT met'} "
+              f"({1 / audit_ratio:.1f}x faster)")
+    finally:
+        if sandbox:
+            sandbox.terminate()
+            sandbox.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
