@@ -2,6 +2,8 @@
 // sends (method, path, query, token, body) and what the operator sees (stdout,
 // stderr, exit status), for success and failure answers.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/process.h"
+#include "tests/testsupport/pty.h"
 #include "tests/testsupport/tempdir.h"
 
 namespace {
@@ -259,6 +262,54 @@ TEST_F(Commands, ConfiguredAndGivenTokensNeverAppearInOutput) {
   EXPECT_NE(s.out.find("Status: -1\n\tTitle: Unhandled error\n\tDetail: unknown error (status 500)"),
             std::string::npos)
       << s.out;
+}
+
+// genpassphrase asking for the token at a real (pseudo-)terminal.
+TEST_F(Commands, TokenPromptAtATerminal) {
+  auto env = testsupport::BaseEnvironment();
+  env["HOME"] = home.path();
+  env["SSL_CERT_FILE"] = server.ca_file();
+  // Everything the child needs is made before it forks: the test has threads.
+  std::vector<std::string> env_text;
+  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string binary = testsupport::QuorctlBinary(), command = "genpassphrase", id = kId, pp = "pp";
+  std::vector<char*> argv{binary.data(), command.data(), id.data(), pp.data(), nullptr};
+  const std::string dir = home.path();
+  const auto run = [&] {
+    if (chdir(dir.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  };
+
+  Answer("POST", kPath + "/passphrases", 200, R"({"data":{"id":"pp"}})");
+  {
+    testsupport::PtyChild child(run);
+    ASSERT_TRUE(child.WaitUntilReading());
+    child.Type("typed-secret\r");
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string out = child.Output();
+    EXPECT_NE(out.find("Appliance Auth Token: \r\nA passphrase was successfully generated"), std::string::npos) << out;
+    EXPECT_EQ(out.find("typed-secret"), std::string::npos) << out;  // never echoed
+    EXPECT_TRUE(child.Restored());
+    EXPECT_EQ(server.Requests().back().Header("X-Auth-Token"), "typed-secret");
+  }
+  {
+    // Ctrl-C mid-prompt: "interrupted", nothing sent, the terminal echoes again.
+    const std::size_t sent = server.Requests().size();
+    testsupport::PtyChild child(run);
+    ASSERT_TRUE(child.WaitUntilReading());
+    child.Type("half\x03");
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_NE(child.Output().find("Error: interrupted"), std::string::npos);
+    EXPECT_TRUE(child.Restored());
+    EXPECT_EQ(server.Requests().size(), sent);
+  }
 }
 
 std::string AuditPage(int current, int last, const std::vector<std::string>& names) {

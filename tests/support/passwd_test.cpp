@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testsupport/pty.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -67,89 +69,17 @@ TEST(ReadPassword, TerminalThatIsNoTerminalFails) {
   close(fds[1]);
 }
 
-// A child process reading a password from a pseudo-terminal, as a user at a
-// terminal would type it. The test keeps the terminal's own end open to
-// check its settings while and after the child reads.
-class PtyReader {
+// A child reading a password at a pseudo-terminal; `before` and `after` run
+// in the child around the reading (to change and to probe signal dispositions).
+class PtyReader : public testsupport::PtyChild {
  public:
-  // `before` and `after` run in the child around the reading (to change and
-  // to probe signal dispositions).
-  explicit PtyReader(void (*before)() = nullptr, void (*after)() = nullptr) {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-    tcgetattr(slave_, &initial_);
-    std::cout.flush();
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0), dup2(slave_, 1), dup2(slave_, 2);
-      close(master_);
-      if (before) before();
-      const auto r = support::ReadPassword(0, std::cin, std::cout, true);
-      if (after) after();
-      std::cout << Outcome(r) << std::endl;
-      _exit(0);
-    }
-  }
-  ~PtyReader() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-    close(slave_);
-  }
-
-  bool started() const { return pid_ > 0; }
-
-  // True once the child has switched echo off, i.e. it is reading.
-  bool WaitUntilReading() {
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-      struct termios t {};
-      if (tcgetattr(slave_, &t) == 0 && !(t.c_lflag & ECHO)) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
-
-  void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
-  void Signal(int sig) { kill(pid_, sig); }
-
-  // Waits for the child to end; returns its wait status (-1 on time-out).
-  int Wait() {
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        waited_ = true;
-        return status;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
-    return -1;
-  }
-
-  // All the child wrote to the terminal (call after Wait).
-  std::string Output() {
-    std::string out;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    char buf[4096];
-    for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) out.append(buf, n);
-    return out;
-  }
-
-  // The terminal's local modes are the ones it started with.
-  bool Restored() const {
-    struct termios now {};
-    return tcgetattr(slave_, &now) == 0 && now.c_lflag == initial_.c_lflag && (now.c_lflag & ECHO) &&
-           (now.c_lflag & ICANON) && (now.c_lflag & ISIG) && now.c_iflag == initial_.c_iflag;
-  }
-
- private:
-  int master_ = -1, slave_ = -1;
-  pid_t pid_ = -1;
-  bool waited_ = false;
-  struct termios initial_ {};
+  explicit PtyReader(void (*before)() = nullptr, void (*after)() = nullptr)
+      : PtyChild([before, after] {
+          if (before) before();
+          const auto r = support::ReadPassword(0, std::cin, std::cout, true);
+          if (after) after();
+          std::cout << Outcome(r) << std::endl;
+        }) {}
 };
 
 TEST(ReadPassword, AtATerminalReadsKeysWithoutEcho) {
