@@ -51,14 +51,14 @@ support::Error AddExtension(X509* cert, X509* issuer, int nid, const char* value
   return ok == 1 ? nullptr : SslError("add a certificate extension");
 }
 
-struct CertSpec {
+struct CertShape {
   const char* common_name;
   std::vector<std::pair<int, const char*>> extensions;
 };
 
-// A certificate for `key` named by `spec`, signed by `issuer_key` in the name of
+// A certificate for `key` named by `shape`, signed by `issuer_key` in the name of
 // `issuer` (null: self-signed).
-support::Result<CertPtr> MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key,
+support::Result<CertPtr> MakeCert(const CertShape& shape, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key,
                                   int days) {
   CertPtr cert(X509_new());
   if (!cert) return SslError("allocate a certificate");
@@ -77,12 +77,12 @@ support::Result<CertPtr> MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* iss
   if (X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("quorctl-sandbox"),
                                  -1, -1, 0) != 1 ||
       X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                 reinterpret_cast<const unsigned char*>(spec.common_name), -1, -1, 0) != 1) {
+                                 reinterpret_cast<const unsigned char*>(shape.common_name), -1, -1, 0) != 1) {
     return SslError("name a certificate");
   }
   X509* signer = issuer != nullptr ? issuer : x;
   if (X509_set_issuer_name(x, X509_get_subject_name(signer)) != 1) return SslError("set the issuer");
-  for (const auto& [nid, value] : spec.extensions) {
+  for (const auto& [nid, value] : shape.extensions) {
     if (auto err = AddExtension(x, signer, nid, value)) return err;
   }
   if (X509_sign(x, issuer_key, EVP_sha256()) == 0) return SslError("sign a certificate");
@@ -118,22 +118,22 @@ support::Result<std::shared_ptr<const Pki>> Pki::Create(int days) {
 
   auto ca_key = NewKey();
   if (!ca_key.ok()) return ca_key.err;
-  const CertSpec ca_spec{"quorctl-sandbox throw-away CA",
+  const CertShape ca_shape{"quorctl-sandbox throw-away CA",
                          {{NID_basic_constraints, "critical,CA:TRUE"},
                           {NID_key_usage, "critical,keyCertSign,cRLSign"},
                           {NID_subject_key_identifier, "hash"}}};
-  auto ca = MakeCert(ca_spec, ca_key.value.get(), nullptr, ca_key.value.get(), days);
+  auto ca = MakeCert(ca_shape, ca_key.value.get(), nullptr, ca_key.value.get(), days);
   if (!ca.ok()) return ca.err;
 
   auto server_key = NewKey();
   if (!server_key.ok()) return server_key.err;
-  const CertSpec server_spec{"127.0.0.1",
+  const CertShape server_shape{"127.0.0.1",
                              {{NID_basic_constraints, "critical,CA:FALSE"},
                               {NID_key_usage, "critical,digitalSignature"},
                               {NID_ext_key_usage, "serverAuth"},
                               {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
                               {NID_authority_key_identifier, "keyid:always"}}};
-  auto server = MakeCert(server_spec, server_key.value.get(), ca.value.get(), ca_key.value.get(), days);
+  auto server = MakeCert(server_shape, server_key.value.get(), ca.value.get(), ca_key.value.get(), days);
   if (!server.ok()) return server.err;
 
   auto ca_pem = CertPem(ca.value.get());

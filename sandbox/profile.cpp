@@ -3,7 +3,7 @@
 namespace sandbox {
 
 std::string ProfileYaml(const std::string& url, const Tokens& tokens) {
-  // Tokens are hexadecimal and the URL has no YAML specials, so no quoting.
+  // Tokens are hexadecimal and the URL holds nothing YAML would read otherwise, so no quoting.
   return "# Written by quorctl-sandbox; valid while the sandbox at " + url + " runs.\n"
          "development:\n"
          "  dsn: " + url + "\n"
