@@ -5,7 +5,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -34,6 +33,19 @@ std::shared_ptr<Params> WithBody(std::shared_ptr<Doc> Params::*member, std::shar
   doc->Data = std::move(data);
   (*params).*member = std::move(doc);
   return params;
+}
+
+// A call with addressed params and a token.
+template <class R, class Params>
+std::function<Got(Client&)> Calling(R (Client::*method)(std::shared_ptr<Params>, Auth)) {
+  return [method](Client& c) { return Normalize((c.*method)(Addressed<Params>(), Token("t0k"))); };
+}
+
+// The same with a record body whose data is `data`.
+template <class R, class Params, class Doc, class Data>
+std::function<Got(Client&)> Sending(R (Client::*method)(std::shared_ptr<Params>, Auth),
+                                    std::shared_ptr<Doc> Params::*member, std::shared_ptr<Data> data) {
+  return [=](Client& c) { return Normalize((c.*method)(WithBody(member, data), Token("t0k"))); };
 }
 
 struct ShapeCase {
@@ -95,69 +107,40 @@ std::vector<ShapeCase> ShapeCases() {
        },
        201, "POST", "/alpha/appliances", "", json_api, std::nullopt,
        R"({"data":{"id":"6f1c3c1e-8d2a-4a5b-9c1d-2e3f4a5b6c7d","type":"appliance"}})"},
-      {"lookup under the base path", "/alpha",
-       [](Client& c) { return Normalize(c.GetAppliancesGUID(Addressed<GetAppliancesGUIDParams>(), Token("t0k"))); },
-       200, "GET", "/alpha/appliances/" + kG, "", std::nullopt, "t0k", ""},
-      {"lookup without a base path", "",
-       [](Client& c) { return Normalize(c.GetAppliancesGUID(Addressed<GetAppliancesGUIDParams>(), Token("t0k"))); },
-       200, "GET", "/appliances/" + kG, "", std::nullopt, "t0k", ""},
-      {"deregister", "/alpha",
-       [](Client& c) {
-         return Normalize(c.DeleteAppliancesGUID(Addressed<DeleteAppliancesGUIDParams>(), Token("t0k")));
-       },
-       200, "DELETE", "/alpha/appliances/" + kG, "", std::nullopt, "t0k", ""},
+      {"lookup under the base path", "/alpha", Calling(&Client::GetAppliancesGUID), 200, "GET",
+       "/alpha/appliances/" + kG, "", std::nullopt, "t0k", ""},
+      {"lookup without a base path", "", Calling(&Client::GetAppliancesGUID), 200, "GET", "/appliances/" + kG, "",
+       std::nullopt, "t0k", ""},
+      {"deregister", "/alpha", Calling(&Client::DeleteAppliancesGUID), 200, "DELETE", "/alpha/appliances/" + kG, "",
+       std::nullopt, "t0k", ""},
       {"enable sends the status document", "/alpha",
-       [=](Client& c) {
-         return Normalize(c.PatchAppliancesGUID(
-             WithBody(&PatchAppliancesGUIDParams::AppliancesPatchGUIDRequest, status), Token("t0k")));
-       },
-       200, "PATCH", "/alpha/appliances/" + kG, "", json_api, "t0k",
+       Sending(&Client::PatchAppliancesGUID, &PatchAppliancesGUIDParams::AppliancesPatchGUIDRequest, status), 200,
+       "PATCH", "/alpha/appliances/" + kG, "", json_api, "t0k",
        R"({"data":{"attributes":{"status":"enabled"},"id":"6f1c3c1e-8d2a-4a5b-9c1d-2e3f4a5b6c7d","type":"appliance"}})"},
-      {"resetauth sends no body", "/alpha",
-       [](Client& c) {
-         return Normalize(c.PostAppliancesGUIDAuthtoken(Addressed<PostAppliancesGUIDAuthtokenParams>(), Token("t0k")));
-       },
-       200, "POST", "/alpha/appliances/" + kG + "/authtoken", "", std::nullopt, "t0k", ""},
-      {"passphrases", "/alpha",
-       [](Client& c) {
-         return Normalize(
-             c.GetAppliancesGUIDPassphrases(Addressed<GetAppliancesGUIDPassphrasesParams>(), Token("t0k")));
-       },
-       200, "GET", "/alpha/appliances/" + kG + "/passphrases", "", std::nullopt, "t0k", ""},
+      {"resetauth sends no body", "/alpha", Calling(&Client::PostAppliancesGUIDAuthtoken), 200, "POST",
+       "/alpha/appliances/" + kG + "/authtoken", "", std::nullopt, "t0k", ""},
+      {"passphrases", "/alpha", Calling(&Client::GetAppliancesGUIDPassphrases), 200, "GET",
+       "/alpha/appliances/" + kG + "/passphrases", "", std::nullopt, "t0k", ""},
       {"genpassphrase sends its document", "/alpha",
-       [=](Client& c) {
-         return Normalize(c.PostAppliancesGUIDPassphrases(
-             WithBody(&PostAppliancesGUIDPassphrasesParams::AppliancesGUIDPassPhrasesPostRequest, passphrase),
-             Token("t0k")));
-       },
+       Sending(&Client::PostAppliancesGUIDPassphrases,
+               &PostAppliancesGUIDPassphrasesParams::AppliancesGUIDPassPhrasesPostRequest, passphrase),
        200, "POST", "/alpha/appliances/" + kG + "/passphrases", "", json_api, "t0k",
        R"({"data":{"id":"wifi","type":"passphrase"}})"},
       {"a passphrase ID stays one path segment", "/alpha", read_passphrase("a/b?c#d%e f"), 200, "GET",
        "/alpha/appliances/" + kG + "/passphrases/a%2Fb%3Fc%23d%25e%20f", "", std::nullopt, "t0k", ""},
       {"a dot-dot passphrase ID is not resolved", "/alpha", read_passphrase(".."), 200, "GET",
        "/alpha/appliances/" + kG + "/passphrases/..", "", std::nullopt, "t0k", ""},
-      {"lookupacl", "/alpha",
-       [](Client& c) {
-         return Normalize(c.GetAppliancesGUIDACL(Addressed<GetAppliancesGUIDACLParams>(), Token("t0k")));
-       },
-       200, "GET", "/alpha/appliances/" + kG + "/acl", "", std::nullopt, "t0k", ""},
+      {"lookupacl", "/alpha", Calling(&Client::GetAppliancesGUIDACL), 200, "GET", "/alpha/appliances/" + kG + "/acl",
+       "", std::nullopt, "t0k", ""},
       {"disableacl sends the switch document", "/alpha",
-       [=](Client& c) {
-         return Normalize(c.PatchAppliancesGUIDACL(
-             WithBody(&PatchAppliancesGUIDACLParams::AppliancesGUIDACLPatchRequest, acl), Token("t0k")));
-       },
-       200, "PATCH", "/alpha/appliances/" + kG + "/acl", "", json_api, "t0k",
+       Sending(&Client::PatchAppliancesGUIDACL, &PatchAppliancesGUIDACLParams::AppliancesGUIDACLPatchRequest, acl), 200,
+       "PATCH", "/alpha/appliances/" + kG + "/acl", "", json_api, "t0k",
        R"({"data":{"attributes":{"status":"disabled"},"id":"ip_acl","type":"acl"}})"},
-      {"lookupnetworkacl", "/alpha",
-       [](Client& c) {
-         return Normalize(c.GetAppliancesGUIDACLIP(Addressed<GetAppliancesGUIDACLIPParams>(), Token("t0k")));
-       },
-       200, "GET", "/alpha/appliances/" + kG + "/acl/ip", "", std::nullopt, "t0k", ""},
+      {"lookupnetworkacl", "/alpha", Calling(&Client::GetAppliancesGUIDACLIP), 200, "GET",
+       "/alpha/appliances/" + kG + "/acl/ip", "", std::nullopt, "t0k", ""},
       {"updatenetworkacl sends the whitelist", "/alpha",
-       [=](Client& c) {
-         return Normalize(c.PutAppliancesGUIDACLIP(
-             WithBody(&PutAppliancesGUIDACLIPParams::AppliancesGUIDACLIPPutRequest, whitelist), Token("t0k")));
-       },
+       Sending(&Client::PutAppliancesGUIDACLIP, &PutAppliancesGUIDACLIPParams::AppliancesGUIDACLIPPutRequest,
+               whitelist),
        200, "PUT", "/alpha/appliances/" + kG + "/acl/ip", "", json_api, "t0k",
        R"({"data":{"attributes":{"cidr_blocks":["10.0.0.0/8","192.168.1.1"]},"id":"6f1c3c1e-8d2a-4a5b-9c1d-2e3f4a5b6c7d","type":"ip_acl"}})"},
       {"auditlog first page without dates", "/alpha", audit_log(1, std::nullopt, std::nullopt), 200, "GET",
@@ -262,7 +245,9 @@ TEST(OperationsRequests, AnEmptyTokenIsSentAndAMissingContentTypeReadsAsJSON) {
       "[GET /appliances/{guid}][404] getAppliancesGuidNotFound  &{Errors:[&{Detail:x Status:404 Title:Not Found}]}");
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_TRUE(std::regex_search(requests[0], std::regex("\r\nX-Auth-Token: ?\r\n"))) << requests[0];
+  const bool empty_token = requests[0].find("\r\nX-Auth-Token: \r\n") != std::string::npos ||
+                           requests[0].find("\r\nX-Auth-Token:\r\n") != std::string::npos;
+  EXPECT_TRUE(empty_token) << requests[0];
   EXPECT_EQ(requests[0].find("Content-Type"), std::string::npos) << requests[0];
 }
 

@@ -7,16 +7,11 @@
 namespace quorsvc::client::operations {
 
 // clang-format off
-using DeleteAppliancesGUIDPassphrasesIDBadRequest = Response<DeleteAppliancesGUIDPassphrasesIDRoute, 400, models::ErrorResponse>;
-using DeleteAppliancesGUIDPassphrasesIDUnauthorized = Response<DeleteAppliancesGUIDPassphrasesIDRoute, 401, models::ErrorResponse>;
-using DeleteAppliancesGUIDPassphrasesIDForbidden = Response<DeleteAppliancesGUIDPassphrasesIDRoute, 403, models::ErrorResponse>;
-using DeleteAppliancesGUIDPassphrasesIDNotFound = Response<DeleteAppliancesGUIDPassphrasesIDRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(DeleteAppliancesGUIDPassphrasesID);  // 400, 401, 403, 404
 using DeleteAppliancesGUIDPassphrasesIDMethodNotAllowed = Response<DeleteAppliancesGUIDPassphrasesIDRoute, 405, models::ErrorResponse>;
 // clang-format on
 
-using DeleteAppliancesGUIDPassphrasesIDReader =
-    Reader<DeleteAppliancesGUIDPassphrasesIDBadRequest, DeleteAppliancesGUIDPassphrasesIDUnauthorized,
-           DeleteAppliancesGUIDPassphrasesIDForbidden, DeleteAppliancesGUIDPassphrasesIDNotFound,
-           DeleteAppliancesGUIDPassphrasesIDMethodNotAllowed>;
+using DeleteAppliancesGUIDPassphrasesIDReader = Reader<QUORSVC_STANDARD_ERROR_TYPES(DeleteAppliancesGUIDPassphrasesID),
+                                                       DeleteAppliancesGUIDPassphrasesIDMethodNotAllowed>;
 
 }  // namespace quorsvc::client::operations

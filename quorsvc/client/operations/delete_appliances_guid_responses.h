@@ -8,13 +8,8 @@
 namespace quorsvc::client::operations {
 
 using DeleteAppliancesGUIDOK = Response<DeleteAppliancesGUIDRoute, 200, models::AppliancesDeleteGUIDResponse>;
-using DeleteAppliancesGUIDBadRequest = Response<DeleteAppliancesGUIDRoute, 400, models::ErrorResponse>;
-using DeleteAppliancesGUIDUnauthorized = Response<DeleteAppliancesGUIDRoute, 401, models::ErrorResponse>;
-using DeleteAppliancesGUIDForbidden = Response<DeleteAppliancesGUIDRoute, 403, models::ErrorResponse>;
-using DeleteAppliancesGUIDNotFound = Response<DeleteAppliancesGUIDRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(DeleteAppliancesGUID);  // 400, 401, 403, 404
 
-using DeleteAppliancesGUIDReader =
-    Reader<DeleteAppliancesGUIDOK, DeleteAppliancesGUIDBadRequest, DeleteAppliancesGUIDUnauthorized,
-           DeleteAppliancesGUIDForbidden, DeleteAppliancesGUIDNotFound>;
+using DeleteAppliancesGUIDReader = Reader<DeleteAppliancesGUIDOK, QUORSVC_STANDARD_ERROR_TYPES(DeleteAppliancesGUID)>;
 
 }  // namespace quorsvc::client::operations

@@ -203,6 +203,18 @@ class DefaultResponse : public support::ErrorValue, public PayloadSlot<P> {
   int code_;
 };
 
+// The four error answers most endpoints document, each with an ErrorResponse
+// payload: <Operation>BadRequest (400), <Operation>Unauthorized (401),
+// <Operation>Forbidden (403) and <Operation>NotFound (404).
+#define QUORSVC_STANDARD_ERRORS(OPERATION)                                                \
+  using OPERATION##BadRequest = Response<OPERATION##Route, 400, models::ErrorResponse>;   \
+  using OPERATION##Unauthorized = Response<OPERATION##Route, 401, models::ErrorResponse>; \
+  using OPERATION##Forbidden = Response<OPERATION##Route, 403, models::ErrorResponse>;    \
+  using OPERATION##NotFound = Response<OPERATION##Route, 404, models::ErrorResponse>
+// The same four in a Reader's list.
+#define QUORSVC_STANDARD_ERROR_TYPES(OPERATION) \
+  OPERATION##BadRequest, OPERATION##Unauthorized, OPERATION##Forbidden, OPERATION##NotFound
+
 // ---- Readers ------------------------------------------------------------
 
 template <class R>

@@ -8,13 +8,9 @@
 namespace quorsvc::client::operations {
 
 using GetAppliancesGUIDACLIPOK = Response<GetAppliancesGUIDACLIPRoute, 200, models::AppliancesGUIDACLIPGetResponse>;
-using GetAppliancesGUIDACLIPBadRequest = Response<GetAppliancesGUIDACLIPRoute, 400, models::ErrorResponse>;
-using GetAppliancesGUIDACLIPUnauthorized = Response<GetAppliancesGUIDACLIPRoute, 401, models::ErrorResponse>;
-using GetAppliancesGUIDACLIPForbidden = Response<GetAppliancesGUIDACLIPRoute, 403, models::ErrorResponse>;
-using GetAppliancesGUIDACLIPNotFound = Response<GetAppliancesGUIDACLIPRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(GetAppliancesGUIDACLIP);  // 400, 401, 403, 404
 
 using GetAppliancesGUIDACLIPReader =
-    Reader<GetAppliancesGUIDACLIPOK, GetAppliancesGUIDACLIPBadRequest, GetAppliancesGUIDACLIPUnauthorized,
-           GetAppliancesGUIDACLIPForbidden, GetAppliancesGUIDACLIPNotFound>;
+    Reader<GetAppliancesGUIDACLIPOK, QUORSVC_STANDARD_ERROR_TYPES(GetAppliancesGUIDACLIP)>;
 
 }  // namespace quorsvc::client::operations

@@ -8,13 +8,8 @@
 namespace quorsvc::client::operations {
 
 using GetAppliancesGUIDACLOK = Response<GetAppliancesGUIDACLRoute, 200, models::AppliancesGUIDACLGetResponse>;
-using GetAppliancesGUIDACLBadRequest = Response<GetAppliancesGUIDACLRoute, 400, models::ErrorResponse>;
-using GetAppliancesGUIDACLUnauthorized = Response<GetAppliancesGUIDACLRoute, 401, models::ErrorResponse>;
-using GetAppliancesGUIDACLForbidden = Response<GetAppliancesGUIDACLRoute, 403, models::ErrorResponse>;
-using GetAppliancesGUIDACLNotFound = Response<GetAppliancesGUIDACLRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(GetAppliancesGUIDACL);  // 400, 401, 403, 404
 
-using GetAppliancesGUIDACLReader =
-    Reader<GetAppliancesGUIDACLOK, GetAppliancesGUIDACLBadRequest, GetAppliancesGUIDACLUnauthorized,
-           GetAppliancesGUIDACLForbidden, GetAppliancesGUIDACLNotFound>;
+using GetAppliancesGUIDACLReader = Reader<GetAppliancesGUIDACLOK, QUORSVC_STANDARD_ERROR_TYPES(GetAppliancesGUIDACL)>;
 
 }  // namespace quorsvc::client::operations

@@ -9,14 +9,10 @@ namespace quorsvc::client::operations {
 
 // clang-format off
 using GetAppliancesGUIDAuditLogOK = Response<GetAppliancesGUIDAuditLogRoute, 200, models::AppliancesGUIDAuditLogGetResponse>;
-using GetAppliancesGUIDAuditLogBadRequest = Response<GetAppliancesGUIDAuditLogRoute, 400, models::ErrorResponse>;
-using GetAppliancesGUIDAuditLogUnauthorized = Response<GetAppliancesGUIDAuditLogRoute, 401, models::ErrorResponse>;
-using GetAppliancesGUIDAuditLogForbidden = Response<GetAppliancesGUIDAuditLogRoute, 403, models::ErrorResponse>;
-using GetAppliancesGUIDAuditLogNotFound = Response<GetAppliancesGUIDAuditLogRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(GetAppliancesGUIDAuditLog);  // 400, 401, 403, 404
 // clang-format on
 
 using GetAppliancesGUIDAuditLogReader =
-    Reader<GetAppliancesGUIDAuditLogOK, GetAppliancesGUIDAuditLogBadRequest, GetAppliancesGUIDAuditLogUnauthorized,
-           GetAppliancesGUIDAuditLogForbidden, GetAppliancesGUIDAuditLogNotFound>;
+    Reader<GetAppliancesGUIDAuditLogOK, QUORSVC_STANDARD_ERROR_TYPES(GetAppliancesGUIDAuditLog)>;
 
 }  // namespace quorsvc::client::operations

@@ -9,15 +9,10 @@ namespace quorsvc::client::operations {
 
 // clang-format off
 using GetAppliancesGUIDPassphrasesIDOK = Response<GetAppliancesGUIDPassphrasesIDRoute, 200, models::AppliancesGUIDPassPhraseGetResponse>;
-using GetAppliancesGUIDPassphrasesIDBadRequest = Response<GetAppliancesGUIDPassphrasesIDRoute, 400, models::ErrorResponse>;
-using GetAppliancesGUIDPassphrasesIDUnauthorized = Response<GetAppliancesGUIDPassphrasesIDRoute, 401, models::ErrorResponse>;
-using GetAppliancesGUIDPassphrasesIDForbidden = Response<GetAppliancesGUIDPassphrasesIDRoute, 403, models::ErrorResponse>;
-using GetAppliancesGUIDPassphrasesIDNotFound = Response<GetAppliancesGUIDPassphrasesIDRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(GetAppliancesGUIDPassphrasesID);  // 400, 401, 403, 404
 // clang-format on
 
 using GetAppliancesGUIDPassphrasesIDReader =
-    Reader<GetAppliancesGUIDPassphrasesIDOK, GetAppliancesGUIDPassphrasesIDBadRequest,
-           GetAppliancesGUIDPassphrasesIDUnauthorized, GetAppliancesGUIDPassphrasesIDForbidden,
-           GetAppliancesGUIDPassphrasesIDNotFound>;
+    Reader<GetAppliancesGUIDPassphrasesIDOK, QUORSVC_STANDARD_ERROR_TYPES(GetAppliancesGUIDPassphrasesID)>;
 
 }  // namespace quorsvc::client::operations

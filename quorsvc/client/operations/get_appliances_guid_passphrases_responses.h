@@ -9,15 +9,10 @@ namespace quorsvc::client::operations {
 
 // clang-format off
 using GetAppliancesGUIDPassphrasesOK = Response<GetAppliancesGUIDPassphrasesRoute, 200, models::AppliancesGUIDPassGetPhrasesResponse>;
-using GetAppliancesGUIDPassphrasesBadRequest = Response<GetAppliancesGUIDPassphrasesRoute, 400, models::ErrorResponse>;
-using GetAppliancesGUIDPassphrasesUnauthorized = Response<GetAppliancesGUIDPassphrasesRoute, 401, models::ErrorResponse>;
-using GetAppliancesGUIDPassphrasesForbidden = Response<GetAppliancesGUIDPassphrasesRoute, 403, models::ErrorResponse>;
-using GetAppliancesGUIDPassphrasesNotFound = Response<GetAppliancesGUIDPassphrasesRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(GetAppliancesGUIDPassphrases);  // 400, 401, 403, 404
 // clang-format on
 
 using GetAppliancesGUIDPassphrasesReader =
-    Reader<GetAppliancesGUIDPassphrasesOK, GetAppliancesGUIDPassphrasesBadRequest,
-           GetAppliancesGUIDPassphrasesUnauthorized, GetAppliancesGUIDPassphrasesForbidden,
-           GetAppliancesGUIDPassphrasesNotFound>;
+    Reader<GetAppliancesGUIDPassphrasesOK, QUORSVC_STANDARD_ERROR_TYPES(GetAppliancesGUIDPassphrases)>;
 
 }  // namespace quorsvc::client::operations

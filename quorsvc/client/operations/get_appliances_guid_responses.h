@@ -8,12 +8,8 @@
 namespace quorsvc::client::operations {
 
 using GetAppliancesGUIDOK = Response<GetAppliancesGUIDRoute, 200, models::AppliancesGetGUIDResponse>;
-using GetAppliancesGUIDBadRequest = Response<GetAppliancesGUIDRoute, 400, models::ErrorResponse>;
-using GetAppliancesGUIDUnauthorized = Response<GetAppliancesGUIDRoute, 401, models::ErrorResponse>;
-using GetAppliancesGUIDForbidden = Response<GetAppliancesGUIDRoute, 403, models::ErrorResponse>;
-using GetAppliancesGUIDNotFound = Response<GetAppliancesGUIDRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(GetAppliancesGUID);  // 400, 401, 403, 404
 
-using GetAppliancesGUIDReader = Reader<GetAppliancesGUIDOK, GetAppliancesGUIDBadRequest, GetAppliancesGUIDUnauthorized,
-                                       GetAppliancesGUIDForbidden, GetAppliancesGUIDNotFound>;
+using GetAppliancesGUIDReader = Reader<GetAppliancesGUIDOK, QUORSVC_STANDARD_ERROR_TYPES(GetAppliancesGUID)>;
 
 }  // namespace quorsvc::client::operations

@@ -6,12 +6,8 @@
 
 namespace quorsvc::client::operations {
 
-using PatchAppliancesGUIDACLIPBadRequest = Response<PatchAppliancesGUIDACLIPRoute, 400, models::ErrorResponse>;
-using PatchAppliancesGUIDACLIPUnauthorized = Response<PatchAppliancesGUIDACLIPRoute, 401, models::ErrorResponse>;
-using PatchAppliancesGUIDACLIPForbidden = Response<PatchAppliancesGUIDACLIPRoute, 403, models::ErrorResponse>;
-using PatchAppliancesGUIDACLIPNotFound = Response<PatchAppliancesGUIDACLIPRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PatchAppliancesGUIDACLIP);  // 400, 401, 403, 404
 
-using PatchAppliancesGUIDACLIPReader = Reader<PatchAppliancesGUIDACLIPBadRequest, PatchAppliancesGUIDACLIPUnauthorized,
-                                              PatchAppliancesGUIDACLIPForbidden, PatchAppliancesGUIDACLIPNotFound>;
+using PatchAppliancesGUIDACLIPReader = Reader<QUORSVC_STANDARD_ERROR_TYPES(PatchAppliancesGUIDACLIP)>;
 
 }  // namespace quorsvc::client::operations

@@ -8,13 +8,9 @@
 namespace quorsvc::client::operations {
 
 using PatchAppliancesGUIDACLOK = Response<PatchAppliancesGUIDACLRoute, 200, models::AppliancesGUIDACLPatchResponse>;
-using PatchAppliancesGUIDACLBadRequest = Response<PatchAppliancesGUIDACLRoute, 400, models::ErrorResponse>;
-using PatchAppliancesGUIDACLUnauthorized = Response<PatchAppliancesGUIDACLRoute, 401, models::ErrorResponse>;
-using PatchAppliancesGUIDACLForbidden = Response<PatchAppliancesGUIDACLRoute, 403, models::ErrorResponse>;
-using PatchAppliancesGUIDACLNotFound = Response<PatchAppliancesGUIDACLRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PatchAppliancesGUIDACL);  // 400, 401, 403, 404
 
 using PatchAppliancesGUIDACLReader =
-    Reader<PatchAppliancesGUIDACLOK, PatchAppliancesGUIDACLBadRequest, PatchAppliancesGUIDACLUnauthorized,
-           PatchAppliancesGUIDACLForbidden, PatchAppliancesGUIDACLNotFound>;
+    Reader<PatchAppliancesGUIDACLOK, QUORSVC_STANDARD_ERROR_TYPES(PatchAppliancesGUIDACL)>;
 
 }  // namespace quorsvc::client::operations

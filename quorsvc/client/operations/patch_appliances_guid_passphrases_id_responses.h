@@ -7,16 +7,11 @@
 namespace quorsvc::client::operations {
 
 // clang-format off
-using PatchAppliancesGUIDPassphrasesIDBadRequest = Response<PatchAppliancesGUIDPassphrasesIDRoute, 400, models::ErrorResponse>;
-using PatchAppliancesGUIDPassphrasesIDUnauthorized = Response<PatchAppliancesGUIDPassphrasesIDRoute, 401, models::ErrorResponse>;
-using PatchAppliancesGUIDPassphrasesIDForbidden = Response<PatchAppliancesGUIDPassphrasesIDRoute, 403, models::ErrorResponse>;
-using PatchAppliancesGUIDPassphrasesIDNotFound = Response<PatchAppliancesGUIDPassphrasesIDRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PatchAppliancesGUIDPassphrasesID);  // 400, 401, 403, 404
 using PatchAppliancesGUIDPassphrasesIDMethodNotAllowed = Response<PatchAppliancesGUIDPassphrasesIDRoute, 405, models::ErrorResponse>;
 // clang-format on
 
-using PatchAppliancesGUIDPassphrasesIDReader =
-    Reader<PatchAppliancesGUIDPassphrasesIDBadRequest, PatchAppliancesGUIDPassphrasesIDUnauthorized,
-           PatchAppliancesGUIDPassphrasesIDForbidden, PatchAppliancesGUIDPassphrasesIDNotFound,
-           PatchAppliancesGUIDPassphrasesIDMethodNotAllowed>;
+using PatchAppliancesGUIDPassphrasesIDReader = Reader<QUORSVC_STANDARD_ERROR_TYPES(PatchAppliancesGUIDPassphrasesID),
+                                                      PatchAppliancesGUIDPassphrasesIDMethodNotAllowed>;
 
 }  // namespace quorsvc::client::operations

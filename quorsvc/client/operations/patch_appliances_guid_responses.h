@@ -8,13 +8,8 @@
 namespace quorsvc::client::operations {
 
 using PatchAppliancesGUIDOK = Response<PatchAppliancesGUIDRoute, 200, models::AppliancesPatchGUIDResponse>;
-using PatchAppliancesGUIDBadRequest = Response<PatchAppliancesGUIDRoute, 400, models::ErrorResponse>;
-using PatchAppliancesGUIDUnauthorized = Response<PatchAppliancesGUIDRoute, 401, models::ErrorResponse>;
-using PatchAppliancesGUIDForbidden = Response<PatchAppliancesGUIDRoute, 403, models::ErrorResponse>;
-using PatchAppliancesGUIDNotFound = Response<PatchAppliancesGUIDRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PatchAppliancesGUID);  // 400, 401, 403, 404
 
-using PatchAppliancesGUIDReader =
-    Reader<PatchAppliancesGUIDOK, PatchAppliancesGUIDBadRequest, PatchAppliancesGUIDUnauthorized,
-           PatchAppliancesGUIDForbidden, PatchAppliancesGUIDNotFound>;
+using PatchAppliancesGUIDReader = Reader<PatchAppliancesGUIDOK, QUORSVC_STANDARD_ERROR_TYPES(PatchAppliancesGUID)>;
 
 }  // namespace quorsvc::client::operations

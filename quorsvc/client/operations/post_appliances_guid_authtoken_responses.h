@@ -9,15 +9,10 @@ namespace quorsvc::client::operations {
 
 // clang-format off
 using PostAppliancesGUIDAuthtokenOK = Response<PostAppliancesGUIDAuthtokenRoute, 200, models::AppliancesGUIDAuthtokenPostResponse>;
-using PostAppliancesGUIDAuthtokenBadRequest = Response<PostAppliancesGUIDAuthtokenRoute, 400, models::ErrorResponse>;
-using PostAppliancesGUIDAuthtokenUnauthorized = Response<PostAppliancesGUIDAuthtokenRoute, 401, models::ErrorResponse>;
-using PostAppliancesGUIDAuthtokenForbidden = Response<PostAppliancesGUIDAuthtokenRoute, 403, models::ErrorResponse>;
-using PostAppliancesGUIDAuthtokenNotFound = Response<PostAppliancesGUIDAuthtokenRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PostAppliancesGUIDAuthtoken);  // 400, 401, 403, 404
 // clang-format on
 
 using PostAppliancesGUIDAuthtokenReader =
-    Reader<PostAppliancesGUIDAuthtokenOK, PostAppliancesGUIDAuthtokenBadRequest,
-           PostAppliancesGUIDAuthtokenUnauthorized, PostAppliancesGUIDAuthtokenForbidden,
-           PostAppliancesGUIDAuthtokenNotFound>;
+    Reader<PostAppliancesGUIDAuthtokenOK, QUORSVC_STANDARD_ERROR_TYPES(PostAppliancesGUIDAuthtoken)>;
 
 }  // namespace quorsvc::client::operations

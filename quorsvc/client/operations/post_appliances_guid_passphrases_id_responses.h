@@ -7,16 +7,11 @@
 namespace quorsvc::client::operations {
 
 // clang-format off
-using PostAppliancesGUIDPassphrasesIDBadRequest = Response<PostAppliancesGUIDPassphrasesIDRoute, 400, models::ErrorResponse>;
-using PostAppliancesGUIDPassphrasesIDUnauthorized = Response<PostAppliancesGUIDPassphrasesIDRoute, 401, models::ErrorResponse>;
-using PostAppliancesGUIDPassphrasesIDForbidden = Response<PostAppliancesGUIDPassphrasesIDRoute, 403, models::ErrorResponse>;
-using PostAppliancesGUIDPassphrasesIDNotFound = Response<PostAppliancesGUIDPassphrasesIDRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PostAppliancesGUIDPassphrasesID);  // 400, 401, 403, 404
 using PostAppliancesGUIDPassphrasesIDMethodNotAllowed = Response<PostAppliancesGUIDPassphrasesIDRoute, 405, models::ErrorResponse>;
 // clang-format on
 
-using PostAppliancesGUIDPassphrasesIDReader =
-    Reader<PostAppliancesGUIDPassphrasesIDBadRequest, PostAppliancesGUIDPassphrasesIDUnauthorized,
-           PostAppliancesGUIDPassphrasesIDForbidden, PostAppliancesGUIDPassphrasesIDNotFound,
-           PostAppliancesGUIDPassphrasesIDMethodNotAllowed>;
+using PostAppliancesGUIDPassphrasesIDReader = Reader<QUORSVC_STANDARD_ERROR_TYPES(PostAppliancesGUIDPassphrasesID),
+                                                     PostAppliancesGUIDPassphrasesIDMethodNotAllowed>;
 
 }  // namespace quorsvc::client::operations

@@ -9,16 +9,12 @@ namespace quorsvc::client::operations {
 
 // clang-format off
 using PostAppliancesGUIDPassphrasesOK = Response<PostAppliancesGUIDPassphrasesRoute, 200, models::AppliancesGUIDPassPhrasesPostResponse>;
-using PostAppliancesGUIDPassphrasesBadRequest = Response<PostAppliancesGUIDPassphrasesRoute, 400, models::ErrorResponse>;
-using PostAppliancesGUIDPassphrasesUnauthorized = Response<PostAppliancesGUIDPassphrasesRoute, 401, models::ErrorResponse>;
-using PostAppliancesGUIDPassphrasesForbidden = Response<PostAppliancesGUIDPassphrasesRoute, 403, models::ErrorResponse>;
-using PostAppliancesGUIDPassphrasesNotFound = Response<PostAppliancesGUIDPassphrasesRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PostAppliancesGUIDPassphrases);  // 400, 401, 403, 404
 using PostAppliancesGUIDPassphrasesConflict = Response<PostAppliancesGUIDPassphrasesRoute, 409, models::ErrorResponse>;
 // clang-format on
 
 using PostAppliancesGUIDPassphrasesReader =
-    Reader<PostAppliancesGUIDPassphrasesOK, PostAppliancesGUIDPassphrasesBadRequest,
-           PostAppliancesGUIDPassphrasesUnauthorized, PostAppliancesGUIDPassphrasesForbidden,
-           PostAppliancesGUIDPassphrasesNotFound, PostAppliancesGUIDPassphrasesConflict>;
+    Reader<PostAppliancesGUIDPassphrasesOK, QUORSVC_STANDARD_ERROR_TYPES(PostAppliancesGUIDPassphrases),
+           PostAppliancesGUIDPassphrasesConflict>;
 
 }  // namespace quorsvc::client::operations

@@ -8,13 +8,9 @@
 namespace quorsvc::client::operations {
 
 using PutAppliancesGUIDACLIPOK = Response<PutAppliancesGUIDACLIPRoute, 200, models::AppliancesGUIDACLIPPutResponse>;
-using PutAppliancesGUIDACLIPBadRequest = Response<PutAppliancesGUIDACLIPRoute, 400, models::ErrorResponse>;
-using PutAppliancesGUIDACLIPUnauthorized = Response<PutAppliancesGUIDACLIPRoute, 401, models::ErrorResponse>;
-using PutAppliancesGUIDACLIPForbidden = Response<PutAppliancesGUIDACLIPRoute, 403, models::ErrorResponse>;
-using PutAppliancesGUIDACLIPNotFound = Response<PutAppliancesGUIDACLIPRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PutAppliancesGUIDACLIP);  // 400, 401, 403, 404
 
 using PutAppliancesGUIDACLIPReader =
-    Reader<PutAppliancesGUIDACLIPOK, PutAppliancesGUIDACLIPBadRequest, PutAppliancesGUIDACLIPUnauthorized,
-           PutAppliancesGUIDACLIPForbidden, PutAppliancesGUIDACLIPNotFound>;
+    Reader<PutAppliancesGUIDACLIPOK, QUORSVC_STANDARD_ERROR_TYPES(PutAppliancesGUIDACLIP)>;
 
 }  // namespace quorsvc::client::operations

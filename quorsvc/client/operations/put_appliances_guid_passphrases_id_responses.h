@@ -7,16 +7,11 @@
 namespace quorsvc::client::operations {
 
 // clang-format off
-using PutAppliancesGUIDPassphrasesIDBadRequest = Response<PutAppliancesGUIDPassphrasesIDRoute, 400, models::ErrorResponse>;
-using PutAppliancesGUIDPassphrasesIDUnauthorized = Response<PutAppliancesGUIDPassphrasesIDRoute, 401, models::ErrorResponse>;
-using PutAppliancesGUIDPassphrasesIDForbidden = Response<PutAppliancesGUIDPassphrasesIDRoute, 403, models::ErrorResponse>;
-using PutAppliancesGUIDPassphrasesIDNotFound = Response<PutAppliancesGUIDPassphrasesIDRoute, 404, models::ErrorResponse>;
+QUORSVC_STANDARD_ERRORS(PutAppliancesGUIDPassphrasesID);  // 400, 401, 403, 404
 using PutAppliancesGUIDPassphrasesIDMethodNotAllowed = Response<PutAppliancesGUIDPassphrasesIDRoute, 405, models::ErrorResponse>;
 // clang-format on
 
-using PutAppliancesGUIDPassphrasesIDReader =
-    Reader<PutAppliancesGUIDPassphrasesIDBadRequest, PutAppliancesGUIDPassphrasesIDUnauthorized,
-           PutAppliancesGUIDPassphrasesIDForbidden, PutAppliancesGUIDPassphrasesIDNotFound,
-           PutAppliancesGUIDPassphrasesIDMethodNotAllowed>;
+using PutAppliancesGUIDPassphrasesIDReader = Reader<QUORSVC_STANDARD_ERROR_TYPES(PutAppliancesGUIDPassphrasesID),
+                                                    PutAppliancesGUIDPassphrasesIDMethodNotAllowed>;
 
 }  // namespace quorsvc::client::operations
