@@ -24,19 +24,19 @@ PAGES = 50
 
 
 def measure(argv, env, stdin=b""):
-    """Wall seconds and peak RSS (KiB) of one process; fails on a non-zero exit."""
+    """Wall seconds and peak RSS (KiB) of one process; fails on a non-zero exit.
+
+    The peak comes from GNU time, which execs the command itself: a child forked
+    from Python would report Python's own memory as its peak.
+    """
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
-    proc.stdin.write(stdin)
-    proc.stdin.close()
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "--"] + argv, env=env, input=stdin,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
-    err = proc.stderr.read()
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        sys.exit(f"{argv[0]} failed ({proc.returncode}): {err.decode(errors='replace')}")
-    return elapsed, usage.ru_maxrss
+    lines = proc.stderr.decode(errors="replace").strip().splitlines()
+    if proc.returncode != 0 or not lines:
+        sys.exit(f"{argv[0]} failed ({proc.returncode}): {' '.join(lines)}")
+    return elapsed, int(lines[-1])
 
 
 def measure_many(commands, env):
@@ -105,13 +105,14 @@ def main():
         q_env = dict(base_env, SSL_CERT_DIR=certs)
 
         subprocess.run([QUORCTL, "register", APPLIANCE], env=q_env, check=True, stdout=subprocess.DEVNULL)
-        item = f"{info['url']}/alpha/appliances/{APPLIANCE}"
+        item = f"{info['url']}/appliances/{APPLIANCE}"  # the printed URL holds the base path
         curl = ["curl", "-sS", "--fail", "-o", "/dev/null", "--cacert", bundle, "-H", "Accept: application/json",
                 "-H", f"X-Auth-Token: {admin}"]
 
         # Enough audit-log entries for 50 pages of 25, in one curl process.
         seed = ["curl", "-sS", "--fail", "--cacert", bundle, "-H", f"X-Auth-Token: {admin}"] + [item] * (PAGES * 25)
-        subprocess.run(seed, check=True, stdout=subprocess.DEVNULL)
+        if subprocess.run(seed, stdout=subprocess.DEVNULL).returncode != 0:
+            sys.exit("seeding the audit log failed")
 
         lookups_q, lookups_c = [], []
         for _ in range(args.runs):  # interleaved, so drift hits both sides alike
