@@ -1,7 +1,7 @@
 # Shared by scripts/test and scripts/demo: installs the Debian packages the
 # build needs, only those that are missing, with sudo when not root.
 QUORCTL_PACKAGES=(
-  g++ cmake ninja-build pkg-config ca-certificates
+  g++ cmake ninja-build pkg-config ca-certificates ccache
   libgtest-dev nlohmann-json3-dev libyaml-cpp-dev libtomlplusplus-dev
   libcpp-httplib-dev libcurl4-openssl-dev libssl-dev
 )
@@ -29,6 +29,8 @@ ensure_packages() {
 build_tree() {
   local dir=$1
   shift
+  # Paths relative to the clone, so another clone or build tree hits the cache.
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
