@@ -2,7 +2,7 @@
 # build needs, only those that are missing, with sudo when not root.
 QUORCTL_PACKAGES=(
   g++ cmake ninja-build pkg-config ca-certificates ccache
-  libgtest-dev nlohmann-json3-dev libyaml-cpp-dev libtomlplusplus-dev
+  libgtest-dev nlohmann-json3-dev libyaml-cpp-dev
   libcpp-httplib-dev libcurl4-openssl-dev libssl-dev
 )
 

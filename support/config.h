@@ -19,8 +19,13 @@ namespace support::config {
 // The process environment: the value of a variable, or nullopt when unset.
 using Environment = std::function<std::optional<std::string>(const std::string&)>;
 
-// Files larger than this are refused unread.
-inline constexpr std::size_t kMaxFileBytes = 16 << 20;
+// Files larger than this are refused unread. A real file is a few hundred
+// bytes; the cap keeps what a parser builds from one (yaml-cpp's node tree
+// takes about a hundred times the text) to a modest size.
+inline constexpr std::size_t kMaxFileBytes = 1 << 20;
+// Every text of a file within the cap fits the tree's text limit; only
+// aliases, which repeat texts, can reach that.
+static_assert(kMaxTextBytes >= kMaxFileBytes);
 
 // Parses `text` as the format of `extension` (json, toml, yaml, yml,
 // properties, props, prop, hcl: also the order a search tries); an unknown extension gives
@@ -49,7 +54,7 @@ class Reader {
   //   Unsupported Config Type "ini"
   //   While parsing config: <parser message>
   //   open <path>: no such file or directory (and other file system errors)
-  //   read <path>: file too large (more than 16777216 bytes)
+  //   read <path>: file too large (more than 1048576 bytes)
   Error ReadInConfig();
   // The file read (or tried) by ReadInConfig; empty before.
   const std::string& ConfigFileUsed() const { return used_; }

@@ -28,10 +28,12 @@ struct Value {
 };
 
 // Limits that keep hostile files from exhausting the stack or memory. Real
-// configuration files stay far below them.
+// configuration files stay far below them. A file is at most 1 MiB, so only
+// YAML aliases, which repeat what they name, come near the last two: they
+// bound that expansion.
 inline constexpr std::size_t kMaxDepth = 1000;          // maps and lists inside each other
 inline constexpr std::size_t kMaxValues = 1'000'000;    // keys, leaves, maps and lists
-inline constexpr std::size_t kMaxTextBytes = 64 << 20;  // keys and leaf texts together
+inline constexpr std::size_t kMaxTextBytes = 16 << 20;  // keys and leaf texts together
 
 // Leaf texts of non-text values.
 std::string NumberText(std::int64_t n);

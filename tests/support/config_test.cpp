@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -510,6 +510,51 @@ TEST(ConfigLimits, TomlDepthEstimateSkipsStringsCommentsAndNumbers) {
   EXPECT_FALSE(got.starts_with("error: ")) << got.substr(0, 200);
 }
 
+// Text the TOML reader once met with undefined behaviour or a failed internal
+// check: characters near its non-ASCII whitespace, a table header or array
+// without content, a date followed by something that is not a time.
+TEST(ConfigLimits, HostileTomlGivesAParseError) {
+  const std::string root = "Error while parsing root table: ";
+  const std::string not_key = "expected keys, tables, whitespace or comments, saw ";
+  const std::string no_header_key = "Error while parsing table header: expected bare key starting character or "
+                                    "string delimiter, saw ";
+  struct Case {
+    std::string text, want;  // want: after "error: "
+  } cases[] = {
+      // Characters in the blocks of U+00A0, U+3000 and U+FEFF that are no whitespace.
+      {"\xC3\xA9", "line 1, column 1: " + root + not_key + "'\xC3\xA9'"},              // U+00E9
+      {"\xEF\xBB\xBB", "line 1, column 1: " + root + not_key + "'\xEF\xBB\xBB'"},      // U+FEFB
+      {"\xC4\x80 = 1", "line 1, column 1: " + root + not_key + "'\xC4\x80'"},          // U+0100
+      {"\xE3\x80\x81", "line 1, column 1: " + root + not_key + "'\xE3\x80\x81'"},      // U+3001
+      {"\xEF\xBB\xBE", "line 1, column 1: " + root + not_key + "'\xEF\xBB\xBE'"},      // U+FEFE
+      {"a = 1\nb\xC3\xA9 = 2", "line 2, column 2: Error while parsing key-value pair: expected '=', saw '\xC3\xA9'"},
+      {"a =\xC3\xA9 1", "line 1, column 4: Error while parsing value: could not determine value type"},
+      {"a = [1,\xC3\xA9]", "line 1, column 8: Error while parsing value: could not determine value type"},
+      {"a = {b = 1,\xEF\xBB\xBB}",
+       "line 1, column 12: Error while parsing inline table: expected key or closing '}', saw '\xEF\xBB\xBB'"},
+      // Non-ASCII whitespace, which TOML does not allow.
+      {"\xC2\xA0" "a = 1", "line 1, column 1: " + root + "expected space or tab, saw '\\u00A0'"},
+      {"a = 1\xE2\x80\x80",
+       "line 1, column 6: Error while parsing key-value pair: expected space or tab, saw '\\u2000'"},
+      {"a\xE3\x80\x80= 1", "line 1, column 2: Error while parsing key: expected space or tab, saw '\\u3000'"},
+      {"a = 1\n\xEF\xBB\xBF" "b = 2", "line 2, column 1: " + root + "expected space or tab, saw '\\uFEFF'"},
+      // Headers and arrays without content, dates followed by no time.
+      {"[\n", "line 1, column 2: " + no_header_key + "'\\n'"},
+      {"[[\n", "line 1, column 3: " + no_header_key + "'\\n'"},
+      {"[=]", "line 1, column 2: " + no_header_key + "'='"},
+      {"a = [}]", "line 1, column 6: Error while parsing array: expected value, saw '}'"},
+      {"a = 1979-05-27T!2:00:00", "line 1, column 16: Error while parsing date-time: expected 2-digit hour, saw '!'"},
+      {"a = 1979-05-27 0 ",
+       "line 1, column 16: Error while parsing key-value pair: expected a comment or whitespace, saw '0'"},
+      {"a = [1979-05-27 1,]", "line 1, column 17: Error while parsing array: expected comma or closing ']', saw '1'"},
+      // Lone continuation bytes and a cut sequence never reach the TOML reader.
+      {"\x80", "line 1, column 1: invalid UTF-8"},
+      {"a = \"\xBF\"", "line 1, column 6: invalid UTF-8"},
+      {"a = 1\n\xC3", "line 2, column 1: invalid UTF-8"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parsed("toml", c.text), "error: " + c.want) << c.text;
+}
+
 TEST(ConfigLimits, AliasExpansionIsBounded) {
   // Each level refers to the previous one nine times: 9^9 values if expanded.
   std::string text = "l0: &l0 [x, x, x, x, x, x, x, x, x]\n";
@@ -517,13 +562,21 @@ TEST(ConfigLimits, AliasExpansionIsBounded) {
     text += "l" + std::to_string(i) + ": &l" + std::to_string(i) + " [" +
             Repeat("*l" + std::to_string(i - 1) + ", ", 8) + "*l" + std::to_string(i - 1) + "]\n";
   }
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Parsed("yaml", text), "error: more than 1000000 values");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
-  // A long text repeated by aliases is bounded by its size.
-  const std::string big = "big: &b \"" + std::string(1 << 20, 'x') + "\"\nrep: [" + Repeat("*b, ", 100) + "*b]\n";
-  EXPECT_EQ(Parsed("yaml", big), "error: more than 67108864 bytes of keys and texts");
+  // Six levels (9^6 = 531441 leaves under l5) stay below the limit and are
+  // expanded in full: the count above is what stops the larger file.
+  const std::string six_levels = text.substr(0, text.find("l6:"));
+  const std::string got = Parsed("yaml", six_levels);
+  const std::size_t l5 = got.find("l5=");
+  ASSERT_NE(l5, std::string::npos) << got.substr(0, 100);
+  EXPECT_EQ(got.size() - l5, std::string("l5=\n").size() + 2 * 531441 - 1);
+
+  // A long text repeated by aliases is bounded by its size; the file itself
+  // is within the file cap.
+  const std::string big = "big: &b \"" + std::string(1 << 19, 'x') + "\"\nrep: [" + Repeat("*b, ", 40) + "*b]\n";
+  ASSERT_LE(big.size(), support::config::kMaxFileBytes);
+  EXPECT_EQ(Parsed("yaml", big), "error: more than 16777216 bytes of keys and texts");
 }
 
 TEST(ConfigLimits, GarbageGivesAParseError) {
@@ -545,6 +598,18 @@ TEST(ConfigLimits, GarbageGivesAParseError) {
   }
 }
 
+// Bytes this process has read through read() and similar calls so far, or
+// nullopt where the kernel does not tell.
+std::optional<std::size_t> BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  std::size_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
 TEST_F(ConfigFiles, OversizedFilesAreRefusedUnread) {
   // Sparse: 100 MB long without using the disk.
   const std::string huge = dir_.Write("huge.yaml", "");
@@ -554,22 +619,36 @@ TEST_F(ConfigFiles, OversizedFilesAreRefusedUnread) {
   for (const std::string& path : {huge, over}) {
     Reader r(FakeEnv({}));
     r.SetConfigFile(path);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ErrorText(r.ReadInConfig()), "read " + path + ": file too large (more than 16777216 bytes)");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const std::optional<std::size_t> before = BytesReadSoFar();
+    EXPECT_EQ(ErrorText(r.ReadInConfig()), "read " + path + ": file too large (more than 1048576 bytes)");
+    const std::optional<std::size_t> after = BytesReadSoFar();
+    // Refused on its size: not even one buffer of it was read.
+    if (before && after) {
+      EXPECT_LT(*after - *before, std::size_t{4096}) << path;
+    }
   }
 }
 
-TEST_F(ConfigFiles, LargeFileWithinTheCapIsRead) {
-  const std::string path =
-      dir_.Write("large.json", "{\"development\": {\"dsn\": \"" + std::string(4 << 20, 'x') + "\", \"k\": 1}}");
-  Reader r(FakeEnv({}));
-  r.SetConfigFile(path);
-  ASSERT_EQ(r.ReadInConfig(), nullptr);
-  const auto profile = r.GetStringMap("development");
-  ASSERT_TRUE(profile);
-  EXPECT_EQ(profile->at("dsn").size(), std::size_t{4 << 20});
-  EXPECT_EQ(profile->at("k"), "1");
+TEST_F(ConfigFiles, FilesUpToTheCapAreReadAndOneByteMoreIsNot) {
+  constexpr std::size_t kCap = support::config::kMaxFileBytes;
+  const std::string head = "{\"development\": {\"k\": 1, \"dsn\": \"", tail = "\"}}";
+  for (const std::size_t size : {kCap - 1, kCap, kCap + 1}) {
+    SCOPED_TRACE(size);
+    const std::string path =
+        dir_.Write("large.json", head + std::string(size - head.size() - tail.size(), 'x') + tail);
+    ASSERT_EQ(std::filesystem::file_size(path), size);
+    Reader r(FakeEnv({}));
+    r.SetConfigFile(path);
+    if (size > kCap) {
+      EXPECT_EQ(ErrorText(r.ReadInConfig()), "read " + path + ": file too large (more than 1048576 bytes)");
+      continue;
+    }
+    ASSERT_EQ(ErrorText(r.ReadInConfig()), "<no error>");
+    const auto profile = r.GetStringMap("development");
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->at("dsn").size(), size - head.size() - tail.size());
+    EXPECT_EQ(profile->at("k"), "1");
+  }
 }
 
 }  // namespace
