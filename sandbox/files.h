@@ -13,7 +13,8 @@ namespace sandbox {
 enum class Existing { kRefuse, kReplace };
 
 // Creates `path` with `mode` and writes `content`. An existing file is an
-// error, or, with kReplace, truncated and given `mode`.
+// error, or, with kReplace, truncated and given `mode`. Anything but a regular
+// file (a FIFO, a device) is refused without waiting or writing.
 support::Error WriteFile(const std::string& path, std::string_view content, int mode,
                          Existing existing = Existing::kRefuse);
 

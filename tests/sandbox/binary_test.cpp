@@ -174,6 +174,51 @@ TEST(SandboxBinary, LeavesAnExistingConfigurationAloneUnlessToldToReplaceIt) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere.yaml")));
 }
 
+TEST(SandboxBinary, RefusesAFifoAsTheConfigurationWithoutBlocking) {
+  // The sandbox writes the profile with its stop signals blocked: a FIFO that
+  // made open() wait would leave it stoppable only by SIGKILL.
+  const struct {
+    bool overwrite, reader;
+    std::string error;  // after "Error: cannot "
+  } cases[] = {
+      {false, false, "create PATH: File exists"},
+      {false, true, "create PATH: File exists"},
+      {true, false, "write PATH: not a regular file"},
+      {true, true, "write PATH: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.overwrite ? "--overwrite" : "no --overwrite") + (c.reader ? ", reader" : ", no reader"));
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("quorctl.yaml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(fifo.c_str(), 0644), 0);  // whatever the umask: a mode the profile would change
+    const int reader = c.reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(reader >= 0, c.reader);
+
+    std::vector<std::string> args = {QUORCTL_SANDBOX_BINARY, "--write-config", fifo};
+    if (c.overwrite) args.push_back("--overwrite");
+    // Only a guard against a hang: a normal run ends at once.
+    const auto r = testsupport::RunProcess(args, testsupport::BaseEnvironment(), {.timeout = 120s});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    std::string want = "Error: cannot " + c.error + "\n";
+    want.replace(want.find("PATH"), 4, fifo);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), want);
+    EXPECT_EQ(r.out, "");
+
+    // Nothing, tokens least of all, went down the pipe, and it is still a pipe.
+    if (reader >= 0) {
+      char buf[64];
+      EXPECT_LE(read(reader, buf, sizeof buf), 0);
+      close(reader);
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+  }
+}
+
 TEST(SandboxBinary, UsesAGivenCertificate) {
   auto pki = sandbox::Pki::Create();
   ASSERT_TRUE(pki.ok()) << pki.err->Error();
