@@ -4,12 +4,15 @@
 #include <istream>
 
 #include "support/table.h"
+#include "support/termsafe.h"
 
 namespace cmd {
 
 void renderEntries(support::Table& table, const std::vector<quorsvc::AuditLog>& entries) {
+  // A cell may wrap at a line feed: the borders show where it belongs.
+  auto cell = [](const std::string& text) { return support::TerminalSafe(text); };
   for (const auto& e : entries)
-    table.Append({Safe(e.ID), Safe(e.Occurance), Safe(e.EventID), Safe(e.Name), Safe(e.Details), Safe(e.Description)});
+    table.Append({cell(e.ID), cell(e.Occurance), cell(e.EventID), cell(e.Name), cell(e.Details), cell(e.Description)});
   table.Render();
 }
 
@@ -33,7 +36,8 @@ std::unique_ptr<Command> NewAuditLogCommand(App& app) {
       auto result = service.LookupAuditLog(inv.id, page, kPageSize, opts->start, opts->end);
       if (!result.ok()) {
         inv.PrintFailure(*result.err, "");
-        return result.err->AsError();
+        // The framework prints this text twice more: it holds the server's words.
+        return support::NewError(Safe(result.err->Text()));
       }
       inv.out << "Audit log entries:\n\n";
       support::Table table(inv.out);

@@ -38,7 +38,7 @@ std::unique_ptr<Command> NewServiceCommand(App& app, const CommandText& text, Ar
   return c;
 }
 
-std::string Safe(std::string_view text) { return support::TerminalSafe(text); }
+std::string Safe(std::string_view text) { return support::TerminalSafeLine(text); }
 
 void PrintAppliance(std::ostream& out, const quorsvc::Appliance& a) {
   out << "Appliance Details:\n\tID: " << a.ID.String() << "\n\tCreated: " << Safe(a.Created)

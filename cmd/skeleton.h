@@ -54,7 +54,7 @@ struct Invocation {
   void PrintFailure(const quorsvc::Error& err, const std::string& heading) const;
 };
 
-// Text the service sent, made safe to print on a terminal.
+// Text the service sent, made safe to print on a terminal as one line.
 std::string Safe(std::string_view text);
 
 // "Appliance Details:" and the record's ID, Created and Status lines.

@@ -80,8 +80,6 @@ struct Error {
 
   // "Request Error [<status>] <title>: <detail>"
   std::string Text() const;
-  // The same failure as a value the command framework can report.
-  support::Error AsError() const;
 };
 
 // A result together with the Error that may have replaced it.

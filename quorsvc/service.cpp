@@ -13,8 +13,6 @@ std::string Error::Text() const {
   return "Request Error [" + std::to_string(Status) + "] " + Title + ": " + Detail;
 }
 
-support::Error Error::AsError() const { return support::NewError(Text()); }
-
 std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn, std::shared_ptr<runtime::HTTPClient> http) {
   std::string base_path = dsn.path;
   if (base_path.empty() || base_path[0] != '/') base_path.insert(0, "/");

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "runtime/encoding.h"
+#include "support/termsafe.h"
 
 namespace runtime {
 
@@ -70,20 +71,11 @@ class APIKeyWriter : public AuthInfoWriter {
   std::string value_;
 };
 
-// Server-chosen texts go into error messages: keep them on one line and short.
+// Server-chosen texts go into error messages: keep them on one line, short,
+// and free of anything that would steer a terminal.
 std::string Printable(std::string_view text) {
   static constexpr size_t kMax = 200;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text.substr(0, kMax)) {
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+  std::string out = support::TerminalSafeLine(text.substr(0, kMax));
   if (text.size() > kMax) out += "...";
   return out;
 }

@@ -6,8 +6,8 @@ namespace support {
 
 namespace {
 
-bool NeedsEscape(char32_t cp) {
-  return (cp < 0x20 && cp != '\t' && cp != '\n') || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
+bool NeedsEscape(char32_t cp, bool keep_newline) {
+  return (cp < 0x20 && cp != '\t' && (cp != '\n' || !keep_newline)) || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
 }
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -44,10 +44,12 @@ std::size_t CodePointCount(std::string_view text) {
   return count;
 }
 
-std::string TerminalSafe(std::string_view text) {
+namespace {
+
+std::string Escaped(std::string_view text, bool keep_newline) {
   // Most texts need nothing escaped: hand them back untouched.
   const std::size_t first =
-      Scan(text, [](std::size_t, int len, char32_t cp) { return len != 0 && !NeedsEscape(cp); });
+      Scan(text, [&](std::size_t, int len, char32_t cp) { return len != 0 && !NeedsEscape(cp, keep_newline); });
   if (first == text.size()) return std::string(text);
 
   std::string out(text.substr(0, first));
@@ -56,8 +58,10 @@ std::string TerminalSafe(std::string_view text) {
     const std::string_view rest = text.substr(first);
     if (len == 0) {
       AppendEscaped(out, "\\x", static_cast<unsigned char>(rest[pos]), 2);
-    } else if (!NeedsEscape(cp)) {
+    } else if (!NeedsEscape(cp, keep_newline)) {
       out.append(rest.substr(pos, len));
+    } else if (cp == '\n') {
+      out += "\\n";
     } else {
       AppendEscaped(out, cp < 0x80 ? "\\x" : "\\u", cp, cp < 0x80 ? 2 : 4);
     }
@@ -65,5 +69,11 @@ std::string TerminalSafe(std::string_view text) {
   });
   return out;
 }
+
+}  // namespace
+
+std::string TerminalSafe(std::string_view text) { return Escaped(text, true); }
+
+std::string TerminalSafeLine(std::string_view text) { return Escaped(text, false); }
 
 }  // namespace support

@@ -13,6 +13,10 @@ namespace support {
 // UTF-8 as "\xNN". Everything else, backslashes included, is unchanged.
 std::string TerminalSafe(std::string_view text);
 
+// As TerminalSafe, for a field printed on one line: a line feed is shown as
+// "\n" too, so a sent text cannot start a line of its own.
+std::string TerminalSafeLine(std::string_view text);
+
 // Offset of the first byte that is not well-formed UTF-8, or npos.
 std::size_t FindInvalidUTF8(std::string_view text);
 

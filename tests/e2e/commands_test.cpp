@@ -188,6 +188,11 @@ TEST_F(Commands, EachCommandSendsItsRequestAndPrintsTheAnswer) {
        "admin-secret", "", 404, kNotFound, "Unable to look up appliance '" + id + "'\n" + kNotFoundBlock},
       {"UUID without dashes", {"lookup", "6ba7b8109dad41d180b400c04fd430c8"}, "GET", kPath, "admin-secret", "", 404,
        kNotFound, "Unable to look up appliance '" + id + "'\n" + kNotFoundBlock},
+      {"a line feed in a one-line field cannot forge a line", {"lookup", id}, "GET", kPath, "admin-secret", "", 200,
+       R"({"data":{"attributes":{"created":"2026-01-02T03:04:05Z","status":"enabled\n\tID: 00000000-0000-4000-8000-000000000000"},"id":")" +
+           id + R"(","type":"appliance"}})",
+       "Appliance Details:\n\tID: " + id +
+           "\n\tCreated: 2026-01-02T03:04:05Z\n\tStatus: enabled\\n\tID: 00000000-0000-4000-8000-000000000000\n"},
       {"server text with control characters is escaped", {"lookup", id}, "GET", kPath, "admin-secret", "", 404,
        ErrorBody(404, "Not\\u001b[2J Found", "bell\\u0007 and \\u009b31m"),
        "Unable to look up appliance '" + id +

@@ -33,6 +33,25 @@ TEST(TerminalSafe, EscapesOnlyWhatSteersTheTerminal) {
   for (const Case& c : cases) EXPECT_EQ(support::TerminalSafe(c.in), c.want) << c.want;
 }
 
+TEST(TerminalSafe, OneLineFieldsShowLineFeedsEscaped) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"enabled", "enabled"},
+      {"enabled\n\tID: 00000000-0000-4000-8000-000000000000", "enabled\\n\tID: 00000000-0000-4000-8000-000000000000"},
+      {"a\r\nb", "a\\x0d\\nb"},
+      {"\n", "\\n"},
+      {"esc\x1b]52;c;cHduZWQ=\x07 \xC2\x9B \x9B", "esc\\x1b]52;c;cHduZWQ=\\x07 \\u009b \\x9b"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = support::TerminalSafeLine(c.in);
+    EXPECT_EQ(got, c.want) << c.want;
+    EXPECT_EQ(got.find('\n'), std::string::npos) << c.want;
+  }
+  // The multi-line form keeps the line feed for table cells.
+  EXPECT_EQ(support::TerminalSafe("a\nb"), "a\nb");
+}
+
 TEST(TerminalSafe, Utf8Helpers) {
   EXPECT_EQ(support::FindInvalidUTF8("caf\xC3\xA9"), std::string::npos);
   EXPECT_EQ(support::FindInvalidUTF8("ab\xC3"), 2u);
