@@ -68,7 +68,9 @@ TrustOptions TrustFromEnvironment(
     const std::function<std::optional<std::string>(const std::string&)>& getenv);
 
 // The largest response body accepted; a longer one is a transport failure.
-inline constexpr std::size_t kMaxResponseBody = std::size_t{64} << 20;
+// The largest answer of this API (a page of 25 audit-log entries, a whitelist)
+// is a few KB: what a body costs to read grows with it.
+inline constexpr std::size_t kMaxResponseBody = std::size_t{4} << 20;
 // The largest block of response header lines accepted.
 inline constexpr std::size_t kMaxResponseHeaders = std::size_t{256} << 10;
 

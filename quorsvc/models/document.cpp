@@ -36,6 +36,14 @@ support::Error Decoder::Mismatch(const JsonValue& got, std::string_view want) co
                            std::string(root_) + " of type " + std::string(want));
 }
 
+namespace {
+const JsonShape kScalarShape{JsonShape::Kind::kScalar, {}, nullptr};
+}  // namespace
+
+const JsonShape& ShapeFor(const std::string*) { return kScalarShape; }
+const JsonShape& ShapeFor(const std::int64_t*) { return kScalarShape; }
+const JsonShape& ShapeFor(const Any*) { return JsonShape::Anything(); }
+
 support::Error DecodeInto(Decoder& d, JsonValue& v, std::string& out) {
   if (v.kind() != JsonValue::Kind::kString) return d.Mismatch(v, "string");
   out = std::move(v.text());

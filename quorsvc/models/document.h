@@ -490,14 +490,66 @@ constexpr std::string_view TypeNameOf() {
   }
 }
 
+// ---- Shape: what the reader keeps for a document ----------------------
+
+const JsonShape& ShapeFor(const std::string*);
+const JsonShape& ShapeFor(const std::int64_t*);
+const JsonShape& ShapeFor(const Any*);
+template <class T>
+const JsonShape& ShapeFor(const std::shared_ptr<T>*);
+template <class E>
+const JsonShape& ShapeFor(const std::optional<std::vector<E>>*);
+template <class V>
+const JsonShape& ShapeFor(const std::map<std::string, V>*);
+template <Record T>
+const JsonShape& ShapeFor(const T*);
+
+// The shape of values decoded into a T (a pointer only picks the overload).
+template <class T>
+const JsonShape& ShapeOf() {
+  return ShapeFor(static_cast<const T*>(nullptr));
+}
+
+template <class T>
+const JsonShape& ShapeFor(const std::shared_ptr<T>*) {
+  return ShapeOf<T>();
+}
+
+template <class E>
+const JsonShape& ShapeFor(const std::optional<std::vector<E>>*) {
+  static const JsonShape shape{JsonShape::Kind::kArray, {}, &ShapeOf<E>()};
+  return shape;
+}
+
+template <class V>
+const JsonShape& ShapeFor(const std::map<std::string, V>*) {
+  static const JsonShape shape{JsonShape::Kind::kMap, {}, &ShapeOf<V>()};
+  return shape;
+}
+
+template <Record T>
+const JsonShape& ShapeFor(const T*) {
+  static const JsonShape shape = [] {
+    JsonShape s{JsonShape::Kind::kObject, {}, nullptr};
+    std::apply(
+        [&](const auto&... field) {
+          (s.members.emplace_back(field.key, &ShapeOf<std::remove_cvref_t<decltype(T{}.*field.member)>>()), ...);
+        },
+        T::Fields());
+    return s;
+  }();
+  return shape;
+}
+
 // Decodes the first JSON value of json into out, which is replaced only on
 // success. A body without any value gives support::ErrEOF(); unknown keys are
-// ignored; JSON null or a missing key leaves a member empty; a value of the
-// wrong kind is an error naming the member; text after the value is ignored.
+// ignored (never built); JSON null or a missing key leaves a member empty; a
+// value of the wrong kind is an error naming the member; text after the value
+// is ignored.
 template <class T>
 support::Error Decode(std::string_view json, T& out) {
   JsonValue value;
-  if (auto err = ParseJson(json, value)) return err;
+  if (auto err = ParseJson(json, value, ShapeOf<T>())) return err;
   T fresh{};
   Decoder decoder(TypeNameOf<T>());
   if (auto err = DecodeValue(decoder, value, fresh)) return err;

@@ -32,6 +32,31 @@ JsonValue& JsonValue::Append(std::string key, JsonValue child) {
   return children_->items.emplace_back(std::move(child));
 }
 
+const JsonShape* JsonShape::Member(std::string_view key) const {
+  switch (kind) {
+    case Kind::kAnything: return this;
+    case Kind::kMap: return element;
+    case Kind::kObject:
+      for (const auto& [name, shape] : members) {
+        if (name == key) return shape;
+      }
+      return nullptr;
+    case Kind::kScalar:
+    case Kind::kArray: return nullptr;
+  }
+  return nullptr;
+}
+
+const JsonShape* JsonShape::Element() const {
+  if (kind == Kind::kAnything) return this;
+  return kind == Kind::kArray ? element : nullptr;
+}
+
+const JsonShape& JsonShape::Anything() {
+  static const JsonShape anything;
+  return anything;
+}
+
 std::string_view KindName(JsonValue::Kind kind) {
   switch (kind) {
     case JsonValue::Kind::kNull: return "null";
@@ -48,29 +73,36 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Builds a JsonValue from the parser's events; refuses to go deeper than
-// kMaxJsonDepth, which stops the parse at once.
+// Builds a JsonValue from the parser's events, keeping what the shape names.
+// Refuses to go deeper than kMaxJsonDepth or to keep more than
+// kMaxJsonValues values; either stops the parse at once.
 class TreeBuilder {
  public:
-  bool null() { return Add(JsonValue(JsonValue::Kind::kNull)) != nullptr; }
+  explicit TreeBuilder(const JsonShape& shape) : root_shape_(&shape) {}
+
+  bool null() { return Add(JsonValue(JsonValue::Kind::kNull)); }
   bool boolean(bool b) {
+    if (Skipping()) return true;
     JsonValue v(JsonValue::Kind::kBool);
     v.set_boolean(b);
-    return Add(std::move(v)) != nullptr;
+    return Add(std::move(v));
   }
-  bool number_integer(Json::number_integer_t n) { return Number(std::to_string(n)); }
-  bool number_unsigned(Json::number_unsigned_t n) { return Number(std::to_string(n)); }
+  bool number_integer(Json::number_integer_t n) { return Skipping() || Number(std::to_string(n)); }
+  bool number_unsigned(Json::number_unsigned_t n) { return Skipping() || Number(std::to_string(n)); }
   // Floats, and integers too long for 64 bits, arrive with their text.
-  bool number_float(Json::number_float_t, const Json::string_t& text) { return Number(text); }
+  bool number_float(Json::number_float_t, const Json::string_t& text) { return Skipping() || Number(text); }
   bool string(Json::string_t& s) {
+    if (Skipping()) return true;
     JsonValue v(JsonValue::Kind::kString);
     v.text() = std::move(s);
-    return Add(std::move(v)) != nullptr;
+    return Add(std::move(v));
   }
   bool binary(Json::binary_t&) { return Fail("binary values are not JSON"); }
   bool start_object(std::size_t) { return Open(JsonValue::Kind::kObject); }
   bool key(Json::string_t& k) {
-    key_ = std::move(k);
+    if (skip_depth_ > 0) return true;
+    next_shape_ = open_.back().shape->Member(k);
+    key_ = next_shape_ != nullptr ? std::move(k) : std::string();
     return true;
   }
   bool end_object() { return Close(); }
@@ -90,31 +122,64 @@ class TreeBuilder {
   JsonValue& root() { return root_; }
 
  private:
-  JsonValue* Add(JsonValue v) {
+  struct OpenContainer {
+    JsonValue* value;
+    const JsonShape* shape;
+  };
+
+  // The shape of the value about to arrive; nullptr: pass it over.
+  const JsonShape* Incoming() const {
+    if (skip_depth_ > 0) return nullptr;
+    if (open_.empty()) return root_shape_;
+    return open_.back().value->kind() == JsonValue::Kind::kObject ? next_shape_ : open_.back().shape->Element();
+  }
+  bool Skipping() const { return Incoming() == nullptr; }
+
+  // Keeps v where it belongs; returns the kept value, or nullptr when v is
+  // passed over.
+  JsonValue* Keep(JsonValue v) {
+    if (Skipping()) return nullptr;
+    ++values_;
     if (open_.empty()) {
       root_ = std::move(v);
       has_root_ = true;
       return &root_;
     }
-    return &open_.back()->Append(std::move(key_), std::move(v));
+    return &open_.back().value->Append(std::move(key_), std::move(v));
+  }
+  bool Add(JsonValue v) {
+    if (!Skipping() && values_ >= kMaxJsonValues) return TooMany();
+    Keep(std::move(v));
+    return true;
   }
   bool Number(std::string text) {
     JsonValue v(JsonValue::Kind::kNumber);
     v.text() = std::move(text);
-    return Add(std::move(v)) != nullptr;
+    return Add(std::move(v));
   }
   bool Open(JsonValue::Kind kind) {
-    if (open_.size() >= kMaxJsonDepth) {
+    if (open_.size() + skip_depth_ >= kMaxJsonDepth) {
       return Fail("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     }
+    const JsonShape* shape = Incoming();
+    if (shape == nullptr) {
+      ++skip_depth_;
+      return true;
+    }
+    if (values_ >= kMaxJsonValues) return TooMany();
     // A parent gets no new child while this one is open, so the pointer holds.
-    open_.push_back(Add(JsonValue(kind)));
+    open_.push_back({Keep(JsonValue(kind)), shape});
     return true;
   }
   bool Close() {
-    open_.pop_back();
+    if (skip_depth_ > 0) {
+      --skip_depth_;
+    } else {
+      open_.pop_back();
+    }
     return true;
   }
+  bool TooMany() { return Fail("JSON holds more than " + std::to_string(kMaxJsonValues) + " values"); }
   bool Fail(std::string message) {
     error_ = std::move(message);
     return false;
@@ -138,9 +203,13 @@ class TreeBuilder {
     return out;
   }
 
+  const JsonShape* root_shape_;
   JsonValue root_;
   bool has_root_ = false;
-  std::vector<JsonValue*> open_;
+  std::vector<OpenContainer> open_;
+  std::size_t skip_depth_ = 0;       // containers passed over, still open
+  const JsonShape* next_shape_ = nullptr;  // of the member whose key came last
+  std::size_t values_ = 0;
   std::string key_;
   std::string error_;
 };
@@ -184,12 +253,12 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
-support::Error ParseJson(std::string_view text, JsonValue& out) {
+support::Error ParseJson(std::string_view text, JsonValue& out, const JsonShape& shape) {
   std::size_t start = 0;
   while (start < text.size() && IsJsonSpace(text[start])) ++start;
   if (start == text.size()) return support::ErrEOF();
 
-  TreeBuilder builder;
+  TreeBuilder builder(shape);
   try {
     // Not strict: the first value is read and whatever follows is left alone.
     Json::sax_parse(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), &builder,

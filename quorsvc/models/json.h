@@ -17,6 +17,10 @@ namespace quorsvc::models {
 // Deeper input is refused while parsing: copying, printing and freeing a value
 // recurse, so the sender must not choose how deep.
 inline constexpr std::size_t kMaxJsonDepth = 512;
+// More values than this are refused: each costs memory once built, and no
+// answer of this API comes near it (a page of the audit log holds a few
+// hundred).
+inline constexpr std::size_t kMaxJsonValues = 100'000;
 
 // One parsed JSON value. Numbers keep their text, so a free-form value can be
 // written back digit for digit; objects keep their members in the order read.
@@ -58,11 +62,35 @@ class JsonValue {
 
 std::string_view KindName(JsonValue::Kind kind);
 
+// What a reader keeps of a JSON text: the members a document declares. The
+// rest is passed over without being built, so a sender cannot make the reader
+// hold what nobody reads.
+struct JsonShape {
+  enum class Kind : std::uint8_t {
+    kAnything,  // keep the value whole (free-form members)
+    kScalar,    // a text or number: a container here keeps no children
+    kObject,    // a record: only its members are kept
+    kArray,     // a list of `element`
+    kMap,       // any keys, each value an `element`
+  };
+  Kind kind = Kind::kAnything;
+  std::vector<std::pair<std::string_view, const JsonShape*>> members;
+  const JsonShape* element = nullptr;
+
+  // The shape of a member or element to keep, or nullptr to pass it over.
+  const JsonShape* Member(std::string_view key) const;
+  const JsonShape* Element() const;
+
+  static const JsonShape& Anything();
+};
+
 // Reads the first JSON value of text into out; what follows it is ignored, as a
 // streaming reader would. A text with no value at all (empty or white space)
-// gives support::ErrEOF(); syntax errors, numbers beyond the double range and
-// nesting deeper than kMaxJsonDepth give an error. out is untouched on failure.
-support::Error ParseJson(std::string_view text, JsonValue& out);
+// gives support::ErrEOF(); syntax errors, numbers beyond the double range,
+// nesting deeper than kMaxJsonDepth and more than kMaxJsonValues kept values
+// give an error. Only what `shape` names is kept. out is untouched on failure.
+support::Error ParseJson(std::string_view text, JsonValue& out,
+                         const JsonShape& shape = JsonShape::Anything());
 
 // Appends text as a JSON string literal. Invalid UTF-8 becomes U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);

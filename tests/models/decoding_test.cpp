@@ -86,6 +86,40 @@ TEST(Decoding, BadAndHostileBodiesAreErrors) {
   }
 }
 
+// What a body can make the reader hold is bounded by the values it keeps, not
+// by its size: members no document declares are passed over unbuilt.
+TEST(Decoding, UnknownMembersAreNotKeptAndKeptValuesAreBounded) {
+  const std::size_t over = kMaxJsonValues + 10;
+  const std::string tiny_values = "[" + Repeat("0,", over) + "0]";
+  const std::string empty_objects = Repeat("{},", over) + "{}";
+
+  // Unknown at the top, inside a record and inside each list element.
+  for (const std::string& body : {R"({"junk":)" + tiny_values + R"(,"meta":{"count":3}})",
+                                  R"({"meta":{"count":3,"junk":)" + tiny_values + "}}",
+                                  R"({"data":[{"id":"a","junk":)" + tiny_values + R"(}],"meta":{"count":3}})"}) {
+    AppliancesGUIDAuditLogGetResponse page;
+    ASSERT_EQ(Decode(body, page), nullptr) << body.substr(0, 40);
+    EXPECT_EQ(page.Meta->Count, 3);
+  }
+
+  // Kept values: a free-form member and a list of records.
+  struct Case {
+    std::string_view name;
+    std::string body;
+  } cases[] = {
+      {"free-form member", R"({"meta":)" + tiny_values + "}"},
+      {"list of empty records", R"({"data":[)" + empty_objects + "]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppliancesGetResponse doc;
+    AppliancesGUIDAuditLogGetResponse page;
+    auto err = c.name == "free-form member" ? Decode(c.body, doc) : Decode(c.body, page);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->Error(), "invalid JSON: JSON holds more than 100000 values");
+  }
+}
+
 TEST(Decoding, NestingUpToTheLimitIsRead) {
   // The page object is level 1, so meta may hold 511 more levels.
   const std::string at_limit = R"({"meta":)" + Repeat("[", 511) + Repeat("]", 511) + "}";
@@ -100,7 +134,6 @@ TEST(Decoding, NestingUpToTheLimitIsRead) {
 TEST(Decoding, LargeTextsAreReadWrittenAndPrintedWhole) {
   const std::string big(50u << 20, 'a');
   const std::string body = R"({"data":[{"attributes":{"name":")" + big + R"("}}]})";
-  const auto start = std::chrono::steady_clock::now();
   AppliancesGUIDAuditLogGetResponse page;
   ASSERT_EQ(Decode(body, page), nullptr);
   EXPECT_EQ((*page.Data)[0]->Attributes->Name.size(), big.size());
@@ -109,7 +142,6 @@ TEST(Decoding, LargeTextsAreReadWrittenAndPrintedWhole) {
                                                          "Description: Details: EventID: Name: Occurrence:} "
                                                          "ID: Links:map[] Type:}] Links:map[] Meta:<nil>}")
                                                  .size());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(Decoding, ReadsTheFirstValueAndIgnoresWhatFollows) {

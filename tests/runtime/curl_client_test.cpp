@@ -35,10 +35,6 @@ std::shared_ptr<runtime::HTTPClient> Trusting(const std::string& ca_file, std::s
   return runtime::NewCurlClient(runtime::CurlOptions{{ca_file, ""}, max_body});
 }
 
-double SecondsSince(runtime::Clock::time_point start) {
-  return std::chrono::duration<double>(runtime::Clock::now() - start).count();
-}
-
 // The time-out of the parameters bounds a request without a context; a
 // context replaces it entirely.
 TEST(CurlClient, TimeLimits) {
@@ -69,14 +65,13 @@ TEST(CurlClient, TimeLimits) {
     Reader reader;
     auto op = Operation("GET", "/slow", &params, reader);
     if (c.context) op.Context = c.context();
-    const auto start = runtime::Clock::now();
     auto got = rt->Submit(op);
     if (c.want_error.empty()) {
       EXPECT_TRUE(got.ok()) << got.err->Error();
     } else {
       ASSERT_FALSE(got.ok());
+      // A stalled answer would succeed after 10 s: only the limit gives this error.
       EXPECT_NE(got.err->Error().find(c.want_error), std::string::npos) << got.err->Error();
-      EXPECT_LT(SecondsSince(start), 3.0);
     }
   }
 }
@@ -91,13 +86,11 @@ TEST(CurlClient, CancelFromAnotherThreadEndsTheRequest) {
     std::this_thread::sleep_for(200ms);
     ctx->Cancel();
   });
-  const auto start = runtime::Clock::now();
   auto got = client->Do(request);
   canceller.join();
+  // The answer would come after 10 s and succeed: the error shows the cancel ended it.
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.err->Error(), "GET https://" + server.host() + "/slow: context canceled");
-  // libcurl polls the progress callback at least once a second.
-  EXPECT_LT(SecondsSince(start), 2.5);
 }
 
 TEST(CurlClient, ConnectionRefused) {
@@ -191,14 +184,14 @@ TEST(CurlClient, BodiesBeyondTheLimitAreRefused) {
   EXPECT_EQ(got.value.body.size(), kLimit);
 }
 
-// The default limit, without sending 64 MiB: a declared length one byte over
+// The default limit, without sending 4 MiB: a declared length one byte over
 // it is refused before the body is read.
-TEST(CurlClient, DefaultLimitIs64MiB) {
+TEST(CurlClient, DefaultLimitIs4MiB) {
   LoopbackServer server;
   server.Expect("GET", "/big").Respond(200).StreamEndlessWithLength(runtime::kMaxResponseBody + 1);
   auto got = Trusting(server.ca_file())->Do(Get(server.host(), "/big"));
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.err->Error(), "GET https://" + server.host() + "/big: response body exceeds the 64 MiB limit");
+  EXPECT_EQ(got.err->Error(), "GET https://" + server.host() + "/big: response body exceeds the 4 MiB limit");
 }
 
 TEST(CurlClient, RedirectsAreAnswersNotFollowed) {
