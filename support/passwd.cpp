@@ -31,6 +31,8 @@ struct termios g_saved {};
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void RestoreAndReraise(int sig) {
+  // Whatever was typed or pasted after the interrupt must not reach the shell.
+  ::tcflush(g_fd, TCIFLUSH);
   ::tcsetattr(g_fd, TCSANOW, &g_saved);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -67,6 +69,12 @@ class RawTerminal {
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(fd_, TCSANOW, &raw) != 0) return SystemError("tcsetattr", errno);
     return nullptr;
+  }
+
+  // Drops input not read yet: the rest of an over-long paste, or what was
+  // typed after an interrupt, would otherwise run as a shell command.
+  void DiscardPending() {
+    if (active_) ::tcflush(fd_, TCIFLUSH);
   }
 
   ~RawTerminal() {
@@ -142,6 +150,7 @@ Result<std::string> ReadPassword(int fd, std::istream& in, std::ostream& out, bo
     RawTerminal terminal(fd);
     Error err = terminal.Enter();
     result = err ? Result<std::string>(err) : ReadTerminal(fd);
+    if (!result.ok()) terminal.DiscardPending();
   }
   out << "\n" << std::flush;
   return result;

@@ -115,6 +115,34 @@ TEST(ReadPassword, AtATerminalReadsKeysWithoutEcho) {
   }
 }
 
+// What is left in the terminal's input after a failed read would reach the
+// shell next and run as a command: it is discarded.
+TEST(ReadPassword, AFailedReadLeavesNothingForTheShell) {
+  struct Case {
+    std::string keys, want;
+  } cases[] = {
+      {std::string(600, 'a') + "\r", "error: maximum byte limit (512) exceeded"},
+      {"half\x03rm -rf ~\r", "error: interrupted"},
+      {"secret\rnext command\r", "result: [secret]"},  // success: what follows stays for the shell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    PtyReader child(nullptr, [] {
+      int pending = -1;
+      ioctl(0, FIONREAD, &pending);
+      std::cout << "pending: " << pending << std::endl;
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.WaitUntilReading());
+    child.Type(c.keys);
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const std::string left = c.want.starts_with("result") ? "13" : "0";  // "next command\r"
+    EXPECT_EQ(child.Output(), "\r\npending: " + left + "\r\n" + c.want + "\r\n");
+    EXPECT_TRUE(child.Restored());
+  }
+}
+
 TEST(ReadPassword, SignalsWhileReadingLeaveTheTerminalRestored) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
