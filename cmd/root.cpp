@@ -44,7 +44,8 @@ support::Error LoadProfile(App& app) {
   auto url = support::ParseURL(dsn->second);
   if (url.ok() && url.value.scheme == "https" && url.value.host.empty()) url.err = support::NewError("missing host");
   if (!url.ok())
-    return support::NewError("Unable to parse supplied DSN, received '" + dsn->second + "': " + url.err->Error());
+    return support::NewError("Unable to parse supplied DSN, received '" + support::RedactedURL(dsn->second) +
+                             "': " + url.err->Error());
   if (url.value.scheme != "https") return support::NewError("DSN specified with an unsupported scheme, must be https.");
   s.dsnUrl = url.value;
 

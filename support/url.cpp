@@ -1,5 +1,7 @@
 #include "support/url.h"
 
+#include <algorithm>
+
 #include "support/goquote.h"
 
 namespace support {
@@ -104,6 +106,22 @@ Result<URL> ParseURL(std::string_view text) {
   if (Error e = CheckEscapes(rest)) return e;
   u.path = std::string(rest);
   return u;
+}
+
+std::string RedactedURL(std::string_view text) {
+  const auto start = text.find("//");
+  if (start == std::string_view::npos) return std::string(text);
+  const auto authority_begin = start + 2;
+  const auto authority_end = std::min(text.find_first_of("/?#", authority_begin), text.size());
+  const std::string_view authority = text.substr(authority_begin, authority_end - authority_begin);
+  const auto at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(text);
+  const auto colon = authority.substr(0, at).find(':');
+  if (colon == std::string_view::npos) return std::string(text);
+  std::string out(text.substr(0, authority_begin + colon + 1));
+  out += "xxxxx";
+  out += text.substr(authority_begin + at);
+  return out;
 }
 
 }  // namespace support

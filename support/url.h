@@ -22,4 +22,9 @@ struct URL {
 // characters that cannot appear in a host name.
 Result<URL> ParseURL(std::string_view text);
 
+// The URL text as typed, with the password of "scheme://user:password@host"
+// shown as "xxxxx"; works on text that does not parse, so error messages can
+// quote it.
+std::string RedactedURL(std::string_view text);
+
 }  // namespace support

@@ -430,6 +430,10 @@ TEST_F(CmdTest, StartUpChecksInOrder) {
   } cases[] = {
       {"  admintoken: a\n", "Unable to convert defined API DSN into a string"},
       {"  dsn: 'https://h/%zz'\n", "Unable to parse supplied DSN, received 'https://h/%zz': invalid URL escape \"%zz\""},
+      // A password in the DSN is never shown.
+      {"  dsn: 'https://ops:S3CR3T@h/%zz'\n",
+       "Unable to parse supplied DSN, received 'https://ops:xxxxx@h/%zz': invalid URL escape \"%zz\""},
+      {"  dsn: 'https://ops:S3CR3T@'\n", "Unable to parse supplied DSN, received 'https://ops:xxxxx@': missing host"},
       {"  dsn: http://api.example.com\n", "DSN specified with an unsupported scheme, must be https."},
       {"  dsn: ''\n", "DSN specified with an unsupported scheme, must be https."},
       {"  dsn: api.example.com\n", "DSN specified with an unsupported scheme, must be https."},

@@ -45,4 +45,21 @@ TEST(URL, RefusesMalformedText) {
   }
 }
 
+TEST(URL, RedactedHidesOnlyThePassword) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"https://user:SECRET@host.example/alpha", "https://user:xxxxx@host.example/alpha"},
+      {"https://user:SECRET@host.example", "https://user:xxxxx@host.example"},
+      {"https://user:p@ss@h:8443/x?q=a@b", "https://user:xxxxx@h:8443/x?q=a@b"},  // the last "@" ends the user part
+      {"https://:SECRET@h/%zz", "https://:xxxxx@h/%zz"},
+      {"https://user@host.example/a", "https://user@host.example/a"},  // no password
+      {"https://host.example/a@b:c", "https://host.example/a@b:c"},    // "@" in the path is no user part
+      {"https://h:8443/p", "https://h:8443/p"},
+      {"not a url", "not a url"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(support::RedactedURL(c.in), c.want) << c.in;
+}
+
 }  // namespace
