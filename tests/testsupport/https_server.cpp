@@ -62,6 +62,11 @@ Expectation& Expectation::HangUpAfter(std::size_t bytes) {
   return *this;
 }
 
+Expectation& Expectation::StallAfterHeaders() {
+  mode_ = Body::kSilentBody;
+  return *this;
+}
+
 LoopbackServer::LoopbackServer() : LoopbackServer(std::make_shared<const TestPki>()) {}
 
 LoopbackServer::LoopbackServer(std::shared_ptr<const TestPki> pki)
@@ -203,6 +208,13 @@ void LoopbackServer::Answer(const Expectation& script, httplib::Response& res) {
                                });
       return;
     }
+    case Expectation::Body::kSilentBody:
+      res.set_content_provider(std::max<size_t>(script.body_.size(), 1), content_type.c_str(),
+                               [this](size_t, size_t, httplib::DataSink&) {
+                                 Sleep(std::chrono::hours(1));  // until the server stops
+                                 return false;
+                               });
+      return;
   }
 }
 

@@ -54,6 +54,7 @@ class Expectation {
     kEndlessChunked,  // chunk after chunk until the client hangs up
     kEndlessSized,    // "Content-Length: <declared>", then bytes until the client hangs up
     kCutShort,        // "Content-Length" of the whole body, then only `cut_after` bytes, then close
+    kSilentBody,      // the headers, then nothing until the server stops
   };
 
   Expectation(std::string method, std::string path) : method_(std::move(method)), path_(std::move(path)) {}
@@ -64,6 +65,7 @@ class Expectation {
   Expectation& StreamEndlessChunked();
   Expectation& StreamEndlessWithLength(std::uint64_t declared_length);
   Expectation& HangUpAfter(std::size_t bytes);
+  Expectation& StallAfterHeaders();
 
  private:
   friend class LoopbackServer;

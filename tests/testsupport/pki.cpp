@@ -36,13 +36,14 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
-Cert MakeCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, long serial) {
+Cert MakeCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key, long serial,
+              const TestPki::Shape& shape) {
   Cert cert(X509_new());
   Check(cert != nullptr, "X509_new");
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), issuer ? shape.valid_for_seconds - 3600 : 7 * 24 * 3600);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("quorctl tests"), -1, -1, 0);
@@ -55,7 +56,7 @@ Cert MakeCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* is
     AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     AddExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     AddExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    AddExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    AddExtension(cert.get(), signer, NID_subject_alt_name, shape.names.c_str());
   } else {
     AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -74,13 +75,13 @@ void WritePem(const std::string& path, Write write) {
 
 }  // namespace
 
-TestPki::TestPki() {
+TestPki::TestPki(const Shape& shape) {
   Key ca_key(EVP_EC_gen("P-256"));
   Key server_key(EVP_EC_gen("P-256"));
   Check(ca_key && server_key, "EVP_EC_gen");
   static long serial = 1;
-  Cert ca = MakeCert(ca_key.get(), "quorctl test CA", nullptr, ca_key.get(), serial++);
-  Cert server = MakeCert(server_key.get(), "127.0.0.1", ca.get(), ca_key.get(), serial++);
+  Cert ca = MakeCert(ca_key.get(), "quorctl test CA", nullptr, ca_key.get(), serial++, shape);
+  Cert server = MakeCert(server_key.get(), shape.common_name.c_str(), ca.get(), ca_key.get(), serial++, shape);
 
   ca_file_ = dir_.File("ca.pem");
   cert_file_ = dir_.File("server.pem");

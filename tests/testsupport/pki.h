@@ -10,7 +10,15 @@ namespace testsupport {
 
 class TestPki {
  public:
-  TestPki();
+  // What the server certificate says; the defaults make a good one.
+  struct Shape {
+    std::string common_name = "127.0.0.1";
+    std::string names = "IP:127.0.0.1,DNS:localhost";  // subjectAltName
+    long valid_for_seconds = 7 * 24 * 3600;            // from an hour ago; under 3600: expired
+  };
+
+  TestPki() : TestPki(Shape{}) {}
+  explicit TestPki(const Shape& shape);
 
   const std::string& ca_file() const { return ca_file_; }      // trust this one
   const std::string& ca_dir() const { return dir_.path(); }    // hashed directory holding the CA

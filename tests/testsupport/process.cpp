@@ -59,12 +59,18 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const Environment
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
 
   std::vector<std::string> argv_s = args;
+  if (options.address_space_limit > 0) {
+    // posix_spawn sets no limits: a shell sets it, then becomes the program.
+    argv_s.insert(argv_s.begin(), {"/bin/sh", "-c",
+                                   "ulimit -v " + std::to_string(options.address_space_limit / 1024) +
+                                       " && exec \"$0\" \"$@\""});
+  }
   std::vector<std::string> envp_s;
   for (const auto& [key, value] : env) envp_s.push_back(key + "=" + value);
   auto argv = CStrings(argv_s);
   auto envp = CStrings(envp_s);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, argv_s[0].c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + args[0] + ": errno " + std::to_string(rc));
   in.CloseRead();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct ProcessOptions {
   std::string cwd;  // empty: the test's own
   // Killed after this long (timed_out is set then).
   std::chrono::milliseconds timeout{30000};
+  // The child's address space is capped at this many bytes (0: no cap), so
+  // a test can show that what it does fits.
+  std::size_t address_space_limit = 0;
 };
 
 // args[0] is the program's path. `env` is the child's whole environment.
