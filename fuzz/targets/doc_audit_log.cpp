@@ -1,0 +1,12 @@
+// Audit-log pages and entries; the first byte picks the document.
+#include "fuzz/fuzz_support.h"
+#include "quorsvc/models/models.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quorsvc::models;
+  static constexpr fuzz::DocumentCheck kChecks[] = {
+      fuzz::CheckDocument<AppliancesGUIDAuditLogGetResponse>,
+      fuzz::CheckDocument<AuditLogModel>,
+  };
+  return fuzz::CheckPickedDocument(data, size, kChecks);
+}
