@@ -31,7 +31,9 @@ TEST(RunProcess, CapturesStreamsStatusAndEnvironment) {
 
 TEST(RunProcess, EndsAChildThatOutstaysItsTime) {
   testsupport::ProcessOptions options;
-  options.timeout = std::chrono::milliseconds(200);
+  // Far below the child's 30 seconds, yet long enough for a loaded machine
+  // to start the shell.
+  options.timeout = std::chrono::seconds(5);
   const auto run = RunProcess({"/bin/sh", "-c", "echo started; exec sleep 30"}, testsupport::BaseEnvironment(), options);
   EXPECT_TRUE(run.timed_out);
   EXPECT_EQ(run.signal, SIGKILL);
