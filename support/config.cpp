@@ -112,12 +112,16 @@ std::string UpperAscii(std::string text) {
 Result<Value> Parse(const std::string& extension, std::string_view text) {
   const Format* format = FindFormat(extension);
   if (!format) return NewError("Unsupported Config Type " + Quote(extension));
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte order mark is no content
+  // A byte order mark is no content. The TOML reader drops one itself, so it
+  // is handed the text with its mark: a second one is then a stray character
+  // to it.
+  const std::string_view marked = text;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   // One check for every format: the readers then only see well-formed text.
   if (const std::size_t bad = FindInvalidUTF8(text); bad != std::string_view::npos) {
     return NewError(PositionText(text, bad, "invalid UTF-8"));
   }
-  return format->parse(text);
+  return format->parse(format->parse == ParseToml ? marked : text);
 }
 
 Reader::Reader(Environment env) : env_(std::move(env)) {}

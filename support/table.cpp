@@ -23,11 +23,11 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// `text` padded with blanks to `width` code points: left-aligned, right-aligned
+// `text` padded with blanks to `width` columns: left-aligned, right-aligned
 // or centred (the odd blank goes to the right).
 enum class Align { kLeft, kRight, kCenter };
 std::string Pad(const std::string& text, std::size_t width, Align align) {
-  const std::size_t len = CodePointCount(text);
+  const std::size_t len = DisplayWidth(text);
   const std::size_t gap = width > len ? width - len : 0;
   const std::size_t left = align == Align::kRight ? gap : align == Align::kCenter ? gap / 2 : 0;
   return std::string(left, ' ') + text + std::string(gap - left, ' ');
@@ -61,14 +61,14 @@ std::vector<std::string> WrapText(const std::string& text, std::size_t width) {
   std::vector<std::string> lines;
   std::istringstream paragraphs(text);
   for (std::string paragraph; std::getline(paragraphs, paragraph);) {
-    if (CodePointCount(paragraph) <= width) {
+    if (DisplayWidth(paragraph) <= width) {
       lines.push_back(paragraph);
       continue;
     }
     std::istringstream words(paragraph);
     std::string line;
     for (std::string word; words >> word;) {
-      if (!line.empty() && CodePointCount(line) + 1 + CodePointCount(word) > width) {
+      if (!line.empty() && DisplayWidth(line) + 1 + DisplayWidth(word) > width) {
         lines.push_back(line);
         line.clear();
       }
@@ -99,7 +99,7 @@ void Table::Render() {
   std::vector<std::size_t> widths(columns, 0);
   const auto measure = [&](const std::vector<Cell>& row) {
     for (std::size_t i = 0; i < columns; ++i) {
-      for (const std::string& line : row[i].lines) widths[i] = std::max(widths[i], CodePointCount(line));
+      for (const std::string& line : row[i].lines) widths[i] = std::max(widths[i], DisplayWidth(line));
     }
   };
   measure(head);

@@ -12,7 +12,7 @@ namespace support {
 
 class Table {
  public:
-  // Texts wider than this many code points are wrapped at blanks.
+  // Texts wider than this many columns are wrapped at blanks.
   static constexpr std::size_t kWrapWidth = 30;
 
   explicit Table(std::ostream& out) : out_(out) {}
@@ -39,8 +39,9 @@ class Table {
 bool LooksNumeric(const std::string& text);
 
 // The lines `text` is shown on: split at line feeds, and a line wider than
-// `width` code points broken greedily at blanks (a longer word keeps a line
-// of its own).
+// `width` columns broken greedily at blanks (a longer word keeps a line of
+// its own). Widths are what the terminal shows (DisplayWidth): a wide
+// character takes two columns, a combining accent none.
 std::vector<std::string> WrapText(const std::string& text, std::size_t width);
 
 }  // namespace support

@@ -1,5 +1,10 @@
 #include "support/termsafe.h"
 
+#include <locale.h>
+#include <wchar.h>
+
+#include <algorithm>
+
 #include "support/goquote.h"
 
 namespace support {
@@ -42,6 +47,37 @@ std::size_t CodePointCount(std::string_view text) {
   std::size_t count = 0;
   Scan(text, [&](std::size_t, int, char32_t) { return ++count; });
   return count;
+}
+
+namespace {
+
+// A locale object of our own: widths are looked up under it on this thread
+// only, and the process locale never changes.
+locale_t Utf8Ctype() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return utf8;
+}
+
+}  // namespace
+
+std::size_t DisplayWidth(std::string_view text) {
+  // Plain ASCII, the usual case, needs no lookup.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return text.size();
+  }
+  const locale_t utf8 = Utf8Ctype();
+  if (utf8 == static_cast<locale_t>(0)) return CodePointCount(text);
+  const locale_t previous = uselocale(utf8);
+  std::size_t width = 0;
+  Scan(text, [&](std::size_t, int len, char32_t cp) {
+    // What has no width of its own (a control character, a code point not
+    // yet assigned, a stray byte) counts as one column.
+    const int w = len == 0 ? 1 : wcwidth(static_cast<wchar_t>(cp));
+    width += w < 0 ? 1 : static_cast<std::size_t>(w);
+    return true;
+  });
+  uselocale(previous);
+  return width;
 }
 
 namespace {

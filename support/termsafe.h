@@ -23,4 +23,12 @@ std::size_t FindInvalidUTF8(std::string_view text);
 // Number of code points, an invalid byte counting as one.
 std::size_t CodePointCount(std::string_view text);
 
+// Columns a terminal gives `text` (one line, already made terminal-safe):
+// East Asian wide and fullwidth characters take two, combining marks and
+// zero-width characters none, everything else one, an invalid byte included.
+// The widths are the C library's for its UTF-8 locale, the data terminals
+// and other programs on the system use too; where that locale is missing,
+// every code point counts as one.
+std::size_t DisplayWidth(std::string_view text);
+
 }  // namespace support

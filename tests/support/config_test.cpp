@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,123 @@ TEST(ConfigValues, HclSyntax) {
       {"= 1", "error: line 1, column 1: expected a key"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parsed("hcl", c.text), c.want) << c.text;
+}
+
+// A table per HCL construct: each row is a file and its flattened tree or error.
+struct HclCase {
+  std::string text, want;
+};
+
+void ExpectHcl(const std::vector<HclCase>& cases) {
+  for (const HclCase& c : cases) EXPECT_EQ(Parsed("hcl", c.text), c.want) << c.text;
+}
+
+TEST(ConfigValues, HclInterpolationsAreKeptAsWritten) {
+  ExpectHcl({
+      {R"(bar = "${file("bing/bong.txt")}")", "bar=${file(\"bing/bong.txt\")}\n"},
+      {R"(k = "${HH\\:mm\\:ss}")", "k=${HH\\\\:mm\\\\:ss}\n"},
+      {R"(k = "${replace(var.x, "\"", "{}")} done")", "k=${replace(var.x, \"\\\"\", \"{}\")} done\n"},
+      {R"(token = "a${b}c$${d}{e}}\n")", "token=a${b}c$${d}{e}}\n\n"},  // escapes outside are still read
+      {"k = \"${a +\n  b}\"", "k=${a +\n  b}\n"},                         // a line break inside does not end it
+      {R"("${key}" = 1)", "${key}=1\n"},
+      {R"(k = "${")", "error: line 1, column 6: string not terminated: '${' is never closed"},
+      {"k = \"${a}\nb\"", "error: line 1, column 10: string not terminated"},
+      {R"(k = "${a {b}")", "error: line 1, column 6: string not terminated: '${' is never closed"},
+      {R"(k = "${a\q}")", "error: line 1, column 10: unknown escape sequence"},
+  });
+}
+
+TEST(ConfigValues, HclEscapes) {
+  ExpectHcl({
+      {R"(k = "\a\b\f\v|\"\\")", "k=\a\b\f\v|\"\\\n"},
+      {R"(k = "\x41\x7e \xc3\xA9")", "k=A~ \xC3\xA9\n"},
+      {R"(k = "\101\060 \303\251")", "k=A0 \xC3\xA9\n"},
+      {R"(k = "\u00e9\u20AC \U0001F600")", "k=\xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80\n"},
+      {R"(k = "\xff")", "error: line 1, column 5: string escapes give invalid UTF-8"},
+      {R"(k = "\303")", "error: line 1, column 5: string escapes give invalid UTF-8"},
+      {R"(k = "\x4")", "error: line 1, column 8: invalid \\x escape: expected two hexadecimal digits"},
+      {R"(k = "\xg0")", "error: line 1, column 8: invalid \\x escape: expected two hexadecimal digits"},
+      {R"(k = "\400")", "error: line 1, column 7: invalid octal escape: expected three octal digits up to 377"},
+      {R"(k = "\12")", "error: line 1, column 7: invalid octal escape: expected three octal digits up to 377"},
+      {R"(k = "\08")", "error: line 1, column 7: invalid octal escape: expected three octal digits up to 377"},
+      {R"(k = "\u12")", "error: line 1, column 8: invalid unicode escape"},
+      {R"(k = "\UDC000000")", "error: line 1, column 8: invalid unicode escape"},
+      {R"(k = "\'")", "error: line 1, column 7: unknown escape sequence"},
+  });
+}
+
+TEST(ConfigValues, HclHeredocs) {
+  ExpectHcl({
+      // <<- removes the closing marker's indentation, not the smallest one.
+      {"h = <<-EOT\n      one\n        two\n    EOT\n", "h=  one\n    two\n\n"},
+      {"h = <<-EOT\n\t\tone\n\t\t\ttwo\n\t\tEOT\n", "h=one\n\ttwo\n\n"},
+      {"h = <<-EOT\n  one\nEOT\n", "h=  one\n\n"},
+      // A line indented less than the marker, an empty one included, leaves all as written.
+      {"h = <<-EOT\n    one\n  two\n    EOT\n", "h=    one\n  two\n\n"},
+      {"h = <<-EOT\n    one\n\n    two\n    EOT\n", "h=    one\n\n    two\n\n"},
+      {"h = <<-EOT\n    one\n\ttwo\n    EOT\n", "h=    one\n\ttwo\n\n"},
+      // Plain << keeps every line; its marker may be indented too.
+      {"h = <<EOF\n  x\n  EOF\n", "h=  x\n\n"},
+      {"h = <<EOF\nEOF2\nxEOF\nEOF\nk = 1", "h=EOF2\nxEOF\n\nk=1\n"},
+      {"h = <<EOF\nEOF\n", "h=\n"},
+      {"h = <<END_1\nx\nEND_1", "h=x\n\n"},
+      {"h = <<EOF-1\nx\nEOF-1\n", "error: line 1, column 10: malformed heredoc anchor"},
+      {"h = <<-\nx\n", "error: line 1, column 8: malformed heredoc anchor"},
+  });
+}
+
+TEST(ConfigValues, HclNumbers) {
+  ExpectHcl({
+      {"a = 0x42\nb = 0XfF\nc = -0x42", "a=66\nb=255\nc=-66\n"},
+      {"a = 042\nb = -042\nc = 00\nd = 0", "a=34\nb=-34\nc=0\nd=0\n"},
+      {"a = 42\nb = 0159.5\nc = 01e2\nd = 0.25", "a=42\nb=159.5\nc=100\nd=0.25\n"},  // floats stay decimal
+      {"a = 0x7fffffffffffffff\nb = -0x8000000000000000", "a=9223372036854775807\nb=-9223372036854775808\n"},
+      {"a = 0777777777777777777777\nb = -01000000000000000000000",
+       "a=9223372036854775807\nb=-9223372036854775808\n"},
+      {"a = 0x8000000000000000", "error: line 1, column 5: number out of range"},
+      {"a = 01000000000000000000000", "error: line 1, column 5: number out of range"},
+      {"a = 09", "error: line 1, column 5: malformed octal number"},
+      {"a = 0x", "error: line 1, column 5: malformed number"},
+      {"a = -0xg", "error: line 1, column 5: malformed number"},
+      {"a = 0x1.5", "error: line 1, column 5: malformed number"},
+      {"a = 0x1f_", "error: line 1, column 5: malformed number"},
+  });
+}
+
+TEST(ConfigValues, HclKeysAndLabels) {
+  ExpectHcl({
+      {"\xC3\xA4\xC3\xB6\xC3\xBC = 1", "\xC3\xA4\xC3\xB6\xC3\xBC=1\n"},                            // äöü
+      {"\xE6\x97\xA5\xE6\x9C\xAC = \"x\"", "\xE6\x97\xA5\xE6\x9C\xAC=x\n"},                        // 日本
+      {"\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87 { a\xC3\xA9-1.b = 2 }", "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87.a\xC3\xA9-1.b=2\n"},
+      {"\xE2\x82\xAC = 1", "error: line 1, column 1: expected a key"},  // € is no letter
+      {"a \xE2\x82\xAC", "error: line 1, column 3: expected '=' or '{' after a key"},
+      {"foo bar { x = 1 }\nfoo \"baz\" qux { y = 2 }", "foo.bar.x=1\nfoo.baz.qux.y=2\n"},
+      {"foo bar = {}", "error: line 1, column 9: expected '{' after a label, saw '='"},
+      {"foo \"bar\" = 1", "error: line 1, column 11: expected '{' after a label, saw '='"},
+      {"a {\n  foo bar\n    = 1\n}", "error: line 3, column 5: expected '{' after a label, saw '='"},
+  });
+}
+
+// One byte order mark is no content in any format; a second one is.
+TEST(ConfigValues, ByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string extension, text, want;
+  } cases[] = {
+      {"toml", bom + "a = 1\n", "a=1\n"},
+      {"json", bom + "{\"a\": 1}", "a=1\n"},
+      {"yaml", bom + "a: 1\n", "a=1\n"},
+      {"properties", bom + "a=1\n", "a=1\n"},
+      {"hcl", bom + "a = 1\n", "a=1\n"},
+      {"toml", bom + bom + "a = 1\n",
+       "error: line 1, column 1: Error while parsing root table: expected space or tab, saw '\\uFEFF'"},
+      {"hcl", bom + bom + "a = 1\n", "error: line 1, column 1: expected a key"},
+      // Positions count from after the mark.
+      {"toml", bom + "a = \"\xFF\"\n", "error: line 1, column 6: invalid UTF-8"},
+      {"toml", bom + "a = 1 b\n",
+       "error: line 1, column 7: Error while parsing key-value pair: expected a comment or whitespace, saw 'b'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.extension, c.text), c.want) << c.extension << ": " << c.text;
 }
 
 // ---- Finding the file.

@@ -60,7 +60,7 @@ TEST(Table, Renders) {
        "| abcdefghijklmnopqrstuvwxyz0123456789 |\n"
        "| end                                  |\n"
        "+--------------------------------------+\n"},
-      {"widths count code points; short and long rows",
+      {"widths count columns; short and long rows",
        {"Name", "Value"},
        {{"caf\xC3\xA9\xE2\x82\xAC"}, {"b", "-3.25", "extra"}},
        "+-------+-------+-------+\n"
@@ -115,6 +115,69 @@ TEST(Table, WrapsGreedily) {
       {std::string(31, 'w') + " x " + std::string(31, 'y'), {std::string(31, 'w'), "x", std::string(31, 'y')}},
   };
   for (const Case& c : cases) EXPECT_EQ(support::WrapText(c.text, 30), c.want) << c.text;
+}
+
+// Cells measured in terminal columns: the borders of a row with wide or
+// combining characters line up with those of a plain row.
+TEST(Table, WidthIsWhatTheTerminalShows) {
+  const std::string cjk = "\xE8\xA8\xAD\xE5\x82\x99\xE3\x81\xAE\xE9\x8D\xB5";  // 設備の鍵: 8 columns
+  const std::string combining = "cafe\xCC\x81";  // 4 columns, 5 code points
+  const std::string grin = "\xF0\x9F\x98\x80";  // 2 columns
+  // The Details column when no cell is wider than "abcdefgh".
+  const std::string eight = "+----+----------+\n| ID | DETAILS  |\n+----+----------+\n";
+  const std::string eight_end = "| 22 | abcdefgh |\n+----+----------+\n";
+  struct Case {
+    const char* name;
+    std::string cell, want;
+  } cases[] = {
+      {"ASCII", "abcd", eight + "|  1 | abcd     |\n" + eight_end},
+      {"Latin, precomposed accent", "caf\xC3\xA9", eight + "|  1 | caf\xC3\xA9     |\n" + eight_end},
+      {"Latin, combining accent", combining, eight + "|  1 | " + combining + "     |\n" + eight_end},
+      {"CJK", cjk, eight + "|  1 | " + cjk + " |\n" + eight_end},
+      {"emoji", grin + " ok", eight + "|  1 | " + grin + " ok    |\n" + eight_end},
+      {"escaped control", "a\\x1b", eight + "|  1 | a\\x1b    |\n" + eight_end},
+      {"zero-width space", "a\xE2\x80\x8B" "b", eight + "|  1 | a\xE2\x80\x8B" "b       |\n" + eight_end},
+      {"mixed, wider than the rest: 2 + 1 + 4 + 1 + 2 + 1 + 8 columns", "\xE9\x8D\xB5 " + combining + " " + grin + " " + cjk,
+       "+----+---------------------+\n"
+       "| ID |       DETAILS       |\n"
+       "+----+---------------------+\n"
+       "|  1 | \xE9\x8D\xB5 " + combining + " " + grin + " " + cjk + " |\n"
+       "| 22 | abcdefgh            |\n"
+       "+----+---------------------+\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Render({"ID", "Details"}, {{"1", c.cell}, {"22", "abcdefgh"}}), c.want) << c.name;
+}
+
+TEST(Table, WrapsByColumnsNotCodePoints) {
+  using Lines = std::vector<std::string>;
+  const auto repeat = [](const std::string& word, int n) {
+    std::string out = word;
+    for (int i = 1; i < n; ++i) out += " " + word;
+    return out;
+  };
+  const std::string resume = "re\xCC\x81sume\xCC\x81";              // résumé, combining: 6 columns, 8 code points
+  const std::string cafe = "caf\xC3\xA9";                           // precomposed
+  const std::string cjk = "\xE8\xA8\xAD\xE5\x82\x99\xE3\x81\xAE\xE9\x8D\xB5";  // 設備の鍵, 8 columns
+  const std::string grin = "\xF0\x9F\x98\x80";                      // 😀, 2 columns
+  std::string grins;
+  for (int i = 0; i < 14; ++i) grins += grin;                       // 28 columns
+  struct Case {
+    const char* name;
+    std::string text;
+    Lines want;
+  } cases[] = {
+      {"ASCII", repeat("abcdef", 5), {repeat("abcdef", 4), "abcdef"}},
+      {"combining accents take no column", repeat(resume, 4) + " ab", {repeat(resume, 4) + " ab"}},
+      {"combining accents, past the width", repeat(resume, 5), {repeat(resume, 4), resume}},
+      {"precomposed accents", repeat(cafe, 6) + " x", {repeat(cafe, 6), "x"}},
+      {"CJK takes two columns a character", repeat(cjk, 4), {repeat(cjk, 3), cjk}},
+      {"CJK exactly at the width", cjk + cjk + cjk + "\xE8\xA8\xAD\xE5\x82\x99\xE3\x81\xAE " + cjk,
+       {cjk + cjk + cjk + "\xE8\xA8\xAD\xE5\x82\x99\xE3\x81\xAE", cjk}},
+      {"emoji", grins + " ok", {grins, "ok"}},
+      {"emoji that fit", grins + " a", {grins + " a"}},
+      {"mixed", repeat(cjk + "-" + resume, 2), {cjk + "-" + resume, cjk + "-" + resume}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(support::WrapText(c.text, 30), c.want) << c.name;
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "support/termsafe.h"
 
+#include <locale.h>
+
+#include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -58,6 +62,48 @@ TEST(TerminalSafe, Utf8Helpers) {
   EXPECT_EQ(support::FindInvalidUTF8("\xE2\x82\xAC\xFF"), 3u);
   EXPECT_EQ(support::CodePointCount("caf\xC3\xA9\xF0\x9F\x98\x80"), 5u);
   EXPECT_EQ(support::CodePointCount("a\xFF\xFE"), 3u);  // each invalid byte counts once
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalSafe, DisplayWidthIsWhatTheTerminalShows) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+  } cases[] = {
+      {"", 0},
+      {"plain text", 10},
+      {"caf\xC3\xA9", 4},                                  // é precomposed
+      {"cafe\xCC\x81", 4},                                 // e + combining acute
+      {"e\xCC\x81\xCC\xA3", 1},                            // two combining marks
+      {"\xCC\x81", 0},                                     // a combining mark alone
+      {"\xE8\xA8\xAD\xE5\x82\x99\xE3\x81\xAE\xE9\x8D\xB5", 8},  // 設備の鍵
+      {"\xED\x95\x9C\xEA\xB8\x80", 4},                     // 한글
+      {"\xEF\xBC\xA1\xEF\xBC\xA2", 4},                     // fullwidth ＡＢ
+      {"\xEF\xBD\xB1", 1},                                 // halfwidth ｱ
+      {"\xF0\x9F\x98\x80", 2},                             // 😀
+      {"ok \xF0\x9F\x91\x8D", 5},                          // ok 👍
+      {"a\xE2\x80\x8B" "b", 2},                            // zero-width space
+      {"a\xE2\x80\x8D" "b", 2},                            // zero-width joiner
+      {"\xE2\x82\xAC 5", 3},                               // € is one column
+      {"\xE9\x8D\xB5 e\xCC\x81 \xF0\x9F\x98\x80", 7},      // 鍵 é 😀
+      {"\\x1b", 4},                                        // an escaped control shows as its escape
+      {"bad\xFF", 4},                                      // a stray byte counts once
+  };
+  for (const Case& c : cases) EXPECT_EQ(support::DisplayWidth(c.text), c.width) << c.text;
+  // Escaping comes first: what the table measures is the text shown.
+  EXPECT_EQ(support::DisplayWidth(support::TerminalSafe("\x1b[31m\xC2\x9B")), 14u);
+}
+
+TEST(TerminalSafe, DisplayWidthLeavesTheLocaleAlone) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  const std::size_t char_bytes_before = MB_CUR_MAX;
+  EXPECT_EQ(support::DisplayWidth("\xE8\xA8\xAD\xE5\x82\x99"), 4u);
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+  EXPECT_EQ(uselocale(static_cast<locale_t>(0)), LC_GLOBAL_LOCALE);  // this thread's too
+  EXPECT_EQ(MB_CUR_MAX, char_bytes_before);
 }
 
 }  // namespace
