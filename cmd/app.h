@@ -14,9 +14,6 @@ class Reader;
 
 namespace cmd {
 
-inline constexpr const char* kVersion = "1.2.0";
-inline constexpr const char* kBuild = "df999";
-
 // Written at most once per run, before the run hook; only read afterwards.
 struct Settings {
   std::string configFile;

@@ -16,43 +16,52 @@ void renderEntries(support::Table& table, const std::vector<quorsvc::AuditLog>& 
   table.Render();
 }
 
-std::unique_ptr<Command> NewAuditLogCommand(App& app) {
-  static const CommandText kText{
-      .use = "auditlog <APPLIANCE_ID>",
-      .short_help = "Retrieves a paginated set of results from the audit log.",
-      .long_help = "Retrieves a paginated set of results from the audit log.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
-      .example = "  auditlog aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
-  };
-  struct Options {
-    std::string start;
-    std::string end;
-  };
-  auto opts = std::make_shared<Options>();
-  auto c = NewServiceCommand(app, kText, kOneAppliance, [opts](Invocation& inv) -> support::Error {
-    constexpr std::int64_t kPageSize = 25;
-    const quorsvc::Service service = inv.NewService(inv.app.settings.adminToken);
-    std::istream& answers = *inv.app.ctx.in;
-    for (std::int64_t page = 1;; ++page) {
-      auto result = service.LookupAuditLog(inv.id, page, kPageSize, opts->start, opts->end);
-      if (!result.ok()) {
-        inv.PrintFailure(*result.err, "");
-        // The framework prints this text twice more: it holds the server's words.
-        return support::NewError(Safe(result.err->Text()));
-      }
-      inv.out << "Audit log entries:\n\n";
-      support::Table table(inv.out);
-      table.SetHeader({"ID", "Occurrence", "Event", "Name", "Details", "Description"});
-      renderEntries(table, result.value.Entries);
-      const quorsvc::Meta& meta = result.value.Pagination;
-      if (meta.CurrentPage >= meta.LastPage) return nullptr;
-      inv.out << "Press enter to review the next set of results or enter 'Q' to quit.\n" << std::flush;
-      std::string answer;
-      if (!std::getline(answers, answer) || answers.eof())
-        return support::NewError("Unable to read user input, aborting!");
-      for (auto& ch : answer)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-      if (answer == "q") return nullptr;
+namespace {
+
+struct AuditLogOptions {
+  std::string start;
+  std::string end;
+};
+
+// Page after page until the last one, "q" or a failure.
+support::Error RunAuditLog(Invocation& inv, const AuditLogOptions& opts) {
+  constexpr std::int64_t kPageSize = 25;
+  std::istream& answers = *inv.app.ctx.in;
+  for (std::int64_t page = 1;; ++page) {
+    auto result = inv.service.LookupAuditLog(inv.id, page, kPageSize, opts.start, opts.end);
+    if (!result.ok()) {
+      inv.PrintFailure(*result.err, "");
+      // The framework prints this text twice more: it holds the server's words.
+      return support::NewError(Safe(result.err->Text()));
     }
+    inv.out << "Audit log entries:\n\n";
+    support::Table table(inv.out);
+    table.SetHeader({"ID", "Occurrence", "Event", "Name", "Details", "Description"});
+    renderEntries(table, result.value.Entries);
+    const quorsvc::Meta& meta = result.value.Pagination;
+    if (meta.CurrentPage >= meta.LastPage) return nullptr;
+    inv.out << "Press enter to review the next set of results or enter 'Q' to quit.\n" << std::flush;
+    std::string answer;
+    if (!std::getline(answers, answer) || answers.eof())
+      return support::NewError("Unable to read user input, aborting!");
+    if (answer == "q" || answer == "Q") return nullptr;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Command> NewAuditLogCommand(App& app) {
+  auto opts = std::make_shared<AuditLogOptions>();
+  auto c = NewServiceCommand(app, {
+      .text = {
+          .use = "auditlog <APPLIANCE_ID>",
+          .short_help = "Retrieves a paginated set of results from the audit log.",
+          .long_help = "Retrieves a paginated set of results from the audit log.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
+          .example = "  auditlog aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
+      },
+      .args = kOneAppliance,
+      .token = TokenChoice::kAdmin,
+      .run = [opts](Invocation& inv) { return RunAuditLog(inv, *opts); },
   });
   c->Flags().String(&opts->start, "start", "", "Include entries after and including this date from midnight.");
   c->Flags().String(&opts->end, "end", "", "Include entries before and including this date till midnight.");

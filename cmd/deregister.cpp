@@ -2,22 +2,31 @@
 
 namespace cmd {
 
+namespace {
+
+support::Error RunDeregister(Invocation& inv) {
+  if (auto err = inv.service.Deregister(inv.id)) {
+    inv.PrintFailure(*err, "");
+  } else {
+    inv.out << "The appliance was successfully deregistered.\n";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<Command> NewDeregisterCommand(App& app) {
-  static const CommandText kText{
-      .use = "deregister <APPLIANCE_ID>",
-      .short_help = "Deregister an appliance from the API. ",
-      .long_help = "This command allows the user to deregister an appliance as long as it was registered within 24 hours.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
-      .example = "  deregister aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
-  };
-  return NewServiceCommand(app, kText, kOneAppliance,
-      [](Invocation& inv) -> support::Error {
-        if (auto err = inv.NewService(inv.app.settings.mfrToken).Deregister(inv.id)) {
-          inv.PrintFailure(*err, "");
-        } else {
-          inv.out << "The appliance was successfully deregistered.\n";
-        }
-        return nullptr;
-      });
+  return NewServiceCommand(app, {
+      .text = {
+          .use = "deregister <APPLIANCE_ID>",
+          .short_help = "Deregister an appliance from the API. ",
+          .long_help = "This command allows the user to deregister an appliance as long as it was registered within 24 hours.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
+          .example = "  deregister aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
+      },
+      .args = kOneAppliance,
+      .token = TokenChoice::kManufacturer,
+      .run = RunDeregister,
+  });
 }
 
 }  // namespace cmd

@@ -2,18 +2,27 @@
 
 namespace cmd {
 
+namespace {
+
+support::Error RunDisableAcl(Invocation& inv) {
+  return Finish(inv, inv.service.DisableAcl(inv.id), "",
+                [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); });
+}
+
+}  // namespace
+
 std::unique_ptr<Command> NewDisableAclCommand(App& app) {
-  static const CommandText kText{
-      .use = "disableacl <APPLIANCE_ID>",
-      .short_help = "Disable the ACL restrictions for an appliance.",
-      .long_help = "This will disable all ACL restrictions for an appliance. This will allow all clients with a valid authentication token to interact with the API on behalf of the appliance.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
-      .example = "  disableacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
-  };
-  return NewServiceCommand(app, kText, kOneAppliance,
-      [](Invocation& inv) {
-        return Finish(inv, inv.NewService(inv.app.settings.adminToken).DisableAcl(inv.id), "",
-                      [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); });
-      });
+  return NewServiceCommand(app, {
+      .text = {
+          .use = "disableacl <APPLIANCE_ID>",
+          .short_help = "Disable the ACL restrictions for an appliance.",
+          .long_help = "This will disable all ACL restrictions for an appliance. This will allow all clients with a valid authentication token to interact with the API on behalf of the appliance.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
+          .example = "  disableacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
+      },
+      .args = kOneAppliance,
+      .token = TokenChoice::kAdmin,
+      .run = RunDisableAcl,
+  });
 }
 
 }  // namespace cmd

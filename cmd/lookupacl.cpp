@@ -2,23 +2,32 @@
 
 namespace cmd {
 
+namespace {
+
+support::Error RunLookupAcl(Invocation& inv) {
+  return Finish(inv, inv.service.LookupAcl(inv.id),
+                "Unable to look up appliance '" + inv.ID() + "'\n", [&](const std::vector<quorsvc::Acl>& acls) {
+                  inv.out << "ACLs defined for appliance " << inv.ID() << ":\n";
+                  for (std::size_t i = 0; i < acls.size(); ++i)
+                    inv.out << "\n[" << i + 1 << "]: " << Safe(acls[i].ID) << "\n\tStatus: "
+                            << Safe(acls[i].Status) << "\n\tPath: " << Safe(acls[i].Path) << "\n";
+                });
+}
+
+}  // namespace
+
 std::unique_ptr<Command> NewLookupAclCommand(App& app) {
-  static const CommandText kText{
-      .use = "lookupacl <APPLIANCE_ID>",
-      .short_help = "Review the status of ACL for this appliance.",
-      .long_help = "Request the status of all associated ACL components.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
-      .example = "  lookupacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
-  };
-  return NewServiceCommand(app, kText, kOneAppliance,
-      [](Invocation& inv) {
-        return Finish(inv, inv.NewService(inv.app.settings.superAdminToken).LookupAcl(inv.id),
-                      "Unable to look up appliance '" + inv.ID() + "'\n", [&](const std::vector<quorsvc::Acl>& acls) {
-                        inv.out << "ACLs defined for appliance " << inv.ID() << ":\n";
-                        for (std::size_t i = 0; i < acls.size(); ++i)
-                          inv.out << "\n[" << i + 1 << "]: " << Safe(acls[i].ID) << "\n\tStatus: "
-                                  << Safe(acls[i].Status) << "\n\tPath: " << Safe(acls[i].Path) << "\n";
-                      });
-      });
+  return NewServiceCommand(app, {
+      .text = {
+          .use = "lookupacl <APPLIANCE_ID>",
+          .short_help = "Review the status of ACL for this appliance.",
+          .long_help = "Request the status of all associated ACL components.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
+          .example = "  lookupacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
+      },
+      .args = kOneAppliance,
+      .token = TokenChoice::kSuperAdmin,
+      .run = RunLookupAcl,
+  });
 }
 
 }  // namespace cmd

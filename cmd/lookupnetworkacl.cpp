@@ -13,29 +13,41 @@ void printInlineCidrBlocks(std::ostream& out, const std::vector<std::string>& bl
   out << "\t" << Safe(joined) << "\n";
 }
 
+namespace {
+
+struct LookupNetworkAclOptions {
+  bool flatten = false;
+};
+
+support::Error RunLookupNetworkAcl(Invocation& inv, const LookupNetworkAclOptions& opts) {
+  return Finish(inv, inv.service.LookupNetworkAcl(inv.id),
+                "Unable to look up the network ACL for appliance '" + inv.ID() + "'\n",
+                [&](const std::vector<std::string>& blocks) {
+                  inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
+                  if (opts.flatten) {
+                    printInlineCidrBlocks(inv.out, blocks);
+                  } else {
+                    printHumanReadableCidrBlocks(inv.out, blocks);
+                  }
+                });
+}
+
+}  // namespace
+
 std::unique_ptr<Command> NewLookupNetworkAclCommand(App& app) {
-  static const CommandText kText{
-      .use = "lookupnetworkacl <APPLIANCE_ID>",
-      .short_help = "Retrieve a list of all the registered ACL CIDR blocks.",
-      .long_help = "This command will retrieve a list of all the whitelisted CIDR blocks.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
-      .example = "  lookupnetworkacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
-  };
-  auto flatten = std::make_shared<bool>(false);
-  auto c = NewServiceCommand(app, kText, kOneAppliance, [flatten](Invocation& inv) {
-    const Settings& s = inv.app.settings;
-    const std::string& token = s.authToken.empty() ? s.adminToken : s.authToken;
-    return Finish(inv, inv.NewService(token).LookupNetworkAcl(inv.id),
-                  "Unable to look up the network ACL for appliance '" + inv.ID() + "'\n",
-                  [&](const std::vector<std::string>& blocks) {
-                    inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
-                    if (*flatten) {
-                      printInlineCidrBlocks(inv.out, blocks);
-                    } else {
-                      printHumanReadableCidrBlocks(inv.out, blocks);
-                    }
-                  });
+  auto opts = std::make_shared<LookupNetworkAclOptions>();
+  auto c = NewServiceCommand(app, {
+      .text = {
+          .use = "lookupnetworkacl <APPLIANCE_ID>",
+          .short_help = "Retrieve a list of all the registered ACL CIDR blocks.",
+          .long_help = "This command will retrieve a list of all the whitelisted CIDR blocks.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
+          .example = "  lookupnetworkacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
+      },
+      .args = kOneAppliance,
+      .token = TokenChoice::kOwnOrAdmin,
+      .run = [opts](Invocation& inv) { return RunLookupNetworkAcl(inv, *opts); },
   });
-  c->Flags().Bool(flatten.get(), "flatten", 'f', false,
+  c->Flags().Bool(&opts->flatten, "flatten", 'f', false,
                   "Causes the list of CIDR blocks to be listed as a semi-colon delimited string instead of the human "
                   "readable format.");
   c->Flags().String(&app.settings.authToken, "auth-token", "",

@@ -2,24 +2,33 @@
 
 namespace cmd {
 
+namespace {
+
+support::Error RunPassphrase(Invocation& inv) {
+  const std::string& passphrase_id = inv.args[1];
+  return Finish(inv, inv.service.LookupPassphrase(inv.id, passphrase_id),
+                "Unable to look up appliance passphrase for '" + inv.ID() + "'\n",
+                [&](const quorsvc::Passphrase& p) {
+                  inv.out << "Appliance ID: " << inv.ID() << " Passphrase ID: " << passphrase_id << "\n"
+                          << "Note: This is sensitive data, please secure it appropriately!\n"
+                          << "\tPassphrase: " << Safe(p.Passphrase) << "\n";
+                });
+}
+
+}  // namespace
+
 std::unique_ptr<Command> NewPassphraseCommand(App& app) {
-  static const CommandText kText{
-      .use = "passphrase <APPLIANCE_ID> <PASSPHRASE_ID>",
-      .short_help = "Retrieve the clear text version of a stored passphrase.",
-      .long_help = "Retrieve the clear text version of a stored passphrase.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.\n  PASSPHRASE_ID: A string which represents the passphrase ID.",
-      .example = " passphrase aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee loremipsumdolor",
-  };
-  return NewServiceCommand(app, kText, {ArgRule::kExactly, 2, "Missing required arguments."},
-      [](Invocation& inv) {
-        const std::string& passphrase_id = inv.args[1];
-        return Finish(inv, inv.NewService(inv.app.settings.superAdminToken).LookupPassphrase(inv.id, passphrase_id),
-                      "Unable to look up appliance passphrase for '" + inv.ID() + "'\n",
-                      [&](const quorsvc::Passphrase& p) {
-                        inv.out << "Appliance ID: " << inv.ID() << " Passphrase ID: " << passphrase_id << "\n"
-                                << "Note: This is sensitive data, please secure it appropriately!\n"
-                                << "\tPassphrase: " << Safe(p.Passphrase) << "\n";
-                      });
-      });
+  return NewServiceCommand(app, {
+      .text = {
+          .use = "passphrase <APPLIANCE_ID> <PASSPHRASE_ID>",
+          .short_help = "Retrieve the clear text version of a stored passphrase.",
+          .long_help = "Retrieve the clear text version of a stored passphrase.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.\n  PASSPHRASE_ID: A string which represents the passphrase ID.",
+          .example = " passphrase aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee loremipsumdolor",
+      },
+      .args = {ArgRule::kExactly, 2, "Missing required arguments."},
+      .token = TokenChoice::kSuperAdmin,
+      .run = RunPassphrase,
+  });
 }
 
 }  // namespace cmd

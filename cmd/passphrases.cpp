@@ -2,23 +2,32 @@
 
 namespace cmd {
 
+namespace {
+
+support::Error RunPassphrases(Invocation& inv) {
+  return Finish(inv, inv.service.LookupPassphrases(inv.id),
+                "Unable to look up appliance '" + inv.ID() + "'\n", [&](const std::vector<std::string>& ids) {
+                  inv.out << "Passphrase IDs for " << inv.ID() << ":\n";
+                  if (ids.empty()) inv.out << "\tNo passphrases found.\n";
+                  for (std::size_t i = 0; i < ids.size(); ++i)
+                    inv.out << "\t[" << i + 1 << "]: " << Safe(ids[i]) << "\n";
+                });
+}
+
+}  // namespace
+
 std::unique_ptr<Command> NewPassphrasesCommand(App& app) {
-  static const CommandText kText{
-      .use = "passphrases <APPLIANCE_ID>",
-      .short_help = "Retrieve a list IDs of all stored passphrases for the specified appliance ID.",
-      .long_help = "Retrieve a list of IDs of each passphrase that is stored for the specified appliance ID.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
-      .example = "  passphrases aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
-  };
-  return NewServiceCommand(app, kText, kOneAppliance,
-      [](Invocation& inv) {
-        return Finish(inv, inv.NewService(inv.app.settings.superAdminToken).LookupPassphrases(inv.id),
-                      "Unable to look up appliance '" + inv.ID() + "'\n", [&](const std::vector<std::string>& ids) {
-                        inv.out << "Passphrase IDs for " << inv.ID() << ":\n";
-                        if (ids.empty()) inv.out << "\tNo passphrases found.\n";
-                        for (std::size_t i = 0; i < ids.size(); ++i)
-                          inv.out << "\t[" << i + 1 << "]: " << Safe(ids[i]) << "\n";
-                      });
-      });
+  return NewServiceCommand(app, {
+      .text = {
+          .use = "passphrases <APPLIANCE_ID>",
+          .short_help = "Retrieve a list IDs of all stored passphrases for the specified appliance ID.",
+          .long_help = "Retrieve a list of IDs of each passphrase that is stored for the specified appliance ID.\n\nArguments:\n  APPLIANCE_ID: The ID of the appliance.",
+          .example = "  passphrases aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee",
+      },
+      .args = kOneAppliance,
+      .token = TokenChoice::kSuperAdmin,
+      .run = RunPassphrases,
+  });
 }
 
 }  // namespace cmd

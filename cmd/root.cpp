@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
 #include "cmd/commands.h"
 #include "support/config.h"
-#include "runtime/http.h"
 #include "support/goquote.h"
 
 namespace cmd {
@@ -110,7 +110,7 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
 
 int Execute(int argc, char** argv) {
   // A peer closing the connection must not kill the process mid-request.
-  runtime::IgnoreSigpipe();
+  std::signal(SIGPIPE, SIG_IGN);
   Context ctx;
   ctx.in = &std::cin;
   ctx.out = &std::cout;

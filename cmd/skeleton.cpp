@@ -1,14 +1,34 @@
 #include "cmd/skeleton.h"
 
-#include "quorsvc/client/appliance_client.h"
-#include "quorsvc/client/operations/operations_client.h"
-#include "runtime/client.h"
-#include "runtime/http.h"
-#include "runtime/transport.h"
-#include "support/formats.h"
+#include <optional>
+
+#include "cmd/commands.h"
 #include "support/termsafe.h"
 
 namespace cmd {
+
+namespace {
+
+// The token of the command's row; a prompt that fails fails the command.
+support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice choice) {
+  const Settings& s = app.settings;
+  switch (choice) {
+    case TokenChoice::kNone: return std::optional<std::string>();
+    case TokenChoice::kAdmin: return std::optional<std::string>(s.adminToken);
+    case TokenChoice::kSuperAdmin: return std::optional<std::string>(s.superAdminToken);
+    case TokenChoice::kManufacturer: return std::optional<std::string>(s.mfrToken);
+    case TokenChoice::kOwnOrAdmin: return std::optional<std::string>(s.authToken.empty() ? s.adminToken : s.authToken);
+    case TokenChoice::kOwnOrPrompt: {
+      if (!s.authToken.empty()) return std::optional<std::string>(s.authToken);
+      auto typed = GetPasswd(app.ctx, "Appliance Auth Token: ");
+      if (!typed.ok()) return typed.err;
+      return std::optional<std::string>(typed.value);
+    }
+  }
+  return std::optional<std::string>();
+}
+
+}  // namespace
 
 std::string StandardUUIDFailure(const std::string& typed, const support::Error&) {
   return "Unable to parse appliance UUID, received '" + typed + "'";
@@ -23,17 +43,22 @@ std::unique_ptr<Command> NewCommand(const CommandText& text) {
   return c;
 }
 
-std::unique_ptr<Command> NewServiceCommand(App& app, const CommandText& text, ArgRule rule, Body body,
-                                           UUIDFailure uuid_failure) {
-  auto c = NewCommand(text);
-  c->run = [&app, rule, body = std::move(body), uuid_failure = std::move(uuid_failure)](
-               Command&, const std::vector<std::string>& args) -> support::Error {
+std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand spec) {
+  auto c = NewCommand(spec.text);
+  c->run = [&app, spec = std::move(spec)](Command&, const std::vector<std::string>& args) -> support::Error {
+    const ArgRule& rule = spec.args;
     const bool count_ok = rule.kind == ArgRule::kExactly ? args.size() == rule.count : args.size() >= rule.count;
     if (!count_ok) return support::NewError(rule.message);
     auto parsed = support::UUID::Parse(args[0]);
-    if (!parsed.ok()) return support::NewError(uuid_failure(args[0], parsed.err));
-    Invocation inv{app, parsed.value, args, *app.ctx.out};
-    return body(inv);
+    if (!parsed.ok()) return support::NewError(spec.uuid_failure(args[0], parsed.err));
+    if (spec.check) {
+      if (auto err = spec.check(args)) return err;
+    }
+    auto token = ChooseToken(app, spec.token);
+    if (!token.ok()) return token.err;
+    Invocation inv{app, parsed.value, args, *app.ctx.out,
+                   quorsvc::NewService({app.settings.dsnUrl, token.value, app.ctx.http, app.ctx.getenv})};
+    return spec.run(inv);
   };
   return c;
 }
@@ -48,16 +73,6 @@ void PrintAppliance(std::ostream& out, const quorsvc::Appliance& a) {
 void PrintAcl(std::ostream& out, const quorsvc::Acl& acl) {
   out << "Appliance Details:\n\tID: " << Safe(acl.ID) << "\n\tStatus: " << Safe(acl.Status)
       << "\n\tPath: " << Safe(acl.Path) << "\n";
-}
-
-quorsvc::Service Invocation::NewService(const std::optional<std::string>& token) const {
-  std::shared_ptr<runtime::HTTPClient> http = app.ctx.http;
-  if (!http) http = runtime::NewCurlClient(runtime::TrustFromEnvironment(app.ctx.getenv));
-  auto transport = quorsvc::NewTransport(app.settings.dsnUrl, std::move(http));
-  auto facade = quorsvc::client::New(transport, &support::FormatRegistry::Default());
-  std::shared_ptr<const runtime::AuthInfoWriter> writer;
-  if (token) writer = runtime::APIKeyAuth("X-Auth-Token", "header", *token);
-  return quorsvc::Service(std::move(facade), std::move(writer));
 }
 
 void Invocation::PrintFailure(const quorsvc::Error& err, const std::string& heading) const {

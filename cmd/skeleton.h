@@ -1,12 +1,12 @@
-// The sequence every service command follows: check the argument count, parse
-// the appliance UUID, then do the command's own work.
+// The sequence every service command follows, declared once: check the
+// argument count, parse the appliance UUID, run the command's own argument
+// checks, choose its token, build its Service, then do its work.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,23 +36,48 @@ struct ArgRule {
 
 inline constexpr ArgRule kOneAppliance{ArgRule::kAtLeast, 1, "Missing appliance UUID argument."};
 
-// What a command's own work gets once the common checks have passed.
+// Which token a command sends as "X-Auth-Token" (sent as it is, also when empty).
+enum class TokenChoice {
+  kNone,          // no header at all
+  kAdmin,         // the profile's admintoken
+  kSuperAdmin,    // the profile's superadmintoken
+  kManufacturer,  // the profile's mfrtoken
+  kOwnOrAdmin,    // --auth-token when not empty, else the admin token
+  kOwnOrPrompt,   // --auth-token when not empty, else typed at a prompt without echo
+};
+
+// What a command's own work gets once the common steps have passed.
 struct Invocation {
   App& app;
   support::UUID id;                // the parsed first argument
   std::vector<std::string> args;   // all positional arguments, as typed
   std::ostream& out;
+  quorsvc::Service service;        // sends the command's token
 
   // The canonical text of the appliance UUID, as headings and results show it.
   std::string ID() const { return id.String(); }
 
-  // A Service for the profile's DSN whose requests carry `token` as
-  // "X-Auth-Token" (sent as it is, also when empty); nullopt: no credentials.
-  quorsvc::Service NewService(const std::optional<std::string>& token) const;
-
   // The heading line (when not empty) and the error block of a failed call.
   void PrintFailure(const quorsvc::Error& err, const std::string& heading) const;
 };
+
+// The failure text for a first argument that is no UUID.
+using UUIDFailure = std::function<std::string(const std::string& typed, const support::Error& why)>;
+std::string StandardUUIDFailure(const std::string& typed, const support::Error& why);
+
+// One service command, declared: each states only what differs.
+struct ServiceCommand {
+  CommandText text;
+  ArgRule args;
+  TokenChoice token;
+  std::function<support::Error(Invocation&)> run;
+  // Checks of the further arguments, run before any prompt or request; may be empty.
+  std::function<support::Error(const std::vector<std::string>& args)> check = nullptr;
+  UUIDFailure uuid_failure = StandardUUIDFailure;
+};
+
+std::unique_ptr<Command> NewCommand(const CommandText& text);
+std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand spec);
 
 // Text the service sent, made safe to print on a terminal as one line.
 std::string Safe(std::string_view text);
@@ -74,17 +99,5 @@ support::Error Finish(const Invocation& inv, const quorsvc::Result<T>& result, c
   print(result.value);
   return nullptr;
 }
-
-using Body = std::function<support::Error(Invocation&)>;
-
-// The failure text for a first argument that is no UUID.
-using UUIDFailure = std::function<std::string(const std::string& typed, const support::Error& why)>;
-std::string StandardUUIDFailure(const std::string& typed, const support::Error& why);
-
-std::unique_ptr<Command> NewCommand(const CommandText& text);
-
-std::unique_ptr<Command> NewServiceCommand(App& app, const CommandText& text, ArgRule rule, Body body,
-                                           UUIDFailure uuid_failure = StandardUUIDFailure);
-
 
 }  // namespace cmd

@@ -2,33 +2,47 @@
 
 namespace cmd {
 
+namespace {
+
+support::Error CheckCidrBlocks(const std::vector<std::string>& args) {
+  if (args[1].empty()) return support::NewError("Invalid CIDR blocks definition '" + args[1] + "'.");
+  return nullptr;
+}
+
+support::Error RunUpdateNetworkAcl(Invocation& inv) {
+  const std::string& text = inv.args[1];
+  // Every ";" separates: empty pieces and blanks stay, the service judges the list.
+  std::vector<std::string> blocks;
+  for (std::size_t start = 0;;) {
+    const auto semi = text.find(';', start);
+    blocks.push_back(text.substr(start, semi - start));
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  return Finish(inv, inv.service.UpdateNetworkAcl(inv.id, blocks),
+                "Unable to update the network ACL for appliance '" + inv.ID() + "'\n",
+                [&](const std::vector<std::string>& list) {
+                  inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
+                  for (std::size_t i = 0; i < list.size(); ++i)
+                    inv.out << "\t[" << i + 1 << "] " << Safe(list[i]) << "\n";
+                });
+}
+
+}  // namespace
+
 std::unique_ptr<Command> NewUpdateNetworkAclCommand(App& app) {
-  static const CommandText kText{
-      .use = "updatenetworkacl <APPLIANCE_ID> <CIDR_BLOCKS>",
-      .short_help = "Modify the whitelist of network CIDR blocks.",
-      .long_help = "This command will update the whitelist of CIDR blocks\n\nArguments:\n  APPLIANCE_ID:\tUUIDv4 identifier of the appliance to operate with.\n  CIDR_BLOCKS:\tA semicolon separated list of valid CIDR blocks.\n\t",
-      .example = "  quorctl updatenetworkacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee 198.51.100.1/24;209.0.113.1/24",
-  };
-  return NewServiceCommand(app, kText, {ArgRule::kExactly, 2, "Missing appliance UUID or CIDR blocks argument."},
-      [](Invocation& inv) -> support::Error {
-        const std::string& text = inv.args[1];
-        if (text.empty()) return support::NewError("Invalid CIDR blocks definition '" + text + "'.");
-        // Every ";" separates: empty pieces and blanks stay, the service judges the list.
-        std::vector<std::string> blocks;
-        for (std::size_t start = 0;;) {
-          const auto semi = text.find(';', start);
-          blocks.push_back(text.substr(start, semi - start));
-          if (semi == std::string::npos) break;
-          start = semi + 1;
-        }
-        return Finish(inv, inv.NewService(inv.app.settings.adminToken).UpdateNetworkAcl(inv.id, blocks),
-                      "Unable to update the network ACL for appliance '" + inv.ID() + "'\n",
-                      [&](const std::vector<std::string>& list) {
-                        inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
-                        for (std::size_t i = 0; i < list.size(); ++i)
-                          inv.out << "\t[" << i + 1 << "] " << Safe(list[i]) << "\n";
-                      });
-      });
+  return NewServiceCommand(app, {
+      .text = {
+          .use = "updatenetworkacl <APPLIANCE_ID> <CIDR_BLOCKS>",
+          .short_help = "Modify the whitelist of network CIDR blocks.",
+          .long_help = "This command will update the whitelist of CIDR blocks\n\nArguments:\n  APPLIANCE_ID:\tUUIDv4 identifier of the appliance to operate with.\n  CIDR_BLOCKS:\tA semicolon separated list of valid CIDR blocks.\n\t",
+          .example = "  quorctl updatenetworkacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee 198.51.100.1/24;209.0.113.1/24",
+      },
+      .args = {ArgRule::kExactly, 2, "Missing appliance UUID or CIDR blocks argument."},
+      .token = TokenChoice::kAdmin,
+      .run = RunUpdateNetworkAcl,
+      .check = CheckCidrBlocks,
+  });
 }
 
 }  // namespace cmd

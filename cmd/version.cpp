@@ -2,6 +2,12 @@
 
 namespace cmd {
 
+namespace {
+// The version is the CMake project's, so the build has one place for it.
+constexpr const char* kVersion = QUORCTL_VERSION;
+constexpr const char* kBuild = "df999";
+}  // namespace
+
 std::unique_ptr<Command> NewVersionCommand(App& app) {
   auto c = NewCommand({
       .use = "version",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,7 +89,7 @@ struct Result {
   T value{};
   std::optional<Error> err;
 
-  Result(T v) : value(std::move(v)) {}    // NOLINT: implicit, like a Go return
+  Result(T v) : value(std::move(v)) {}    // NOLINT: implicit, so an operation returns either
   Result(Error e) : err(std::move(e)) {}  // NOLINT
   bool ok() const { return !err; }
 };
@@ -99,6 +100,22 @@ struct Result {
 // means a libcurl client with the system's trust store.
 std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn,
                                                std::shared_ptr<runtime::HTTPClient> http = nullptr);
+
+class Service;
+
+// What a Service needs to reach the API for one command.
+struct ServiceOptions {
+  support::URL dsn;
+  // Sent as "X-Auth-Token", as it is (also when empty); nullopt: no credentials.
+  std::optional<std::string> token;
+  // Null: a libcurl client trusting the CAs that SSL_CERT_FILE or SSL_CERT_DIR
+  // name through `getenv`, else the system's.
+  std::shared_ptr<runtime::HTTPClient> http;
+  std::function<std::optional<std::string>(const std::string&)> getenv;
+};
+
+// The one place a Service is assembled: transport, credentials, facade.
+Service NewService(const ServiceOptions& options);
 
 class Service {
  public:

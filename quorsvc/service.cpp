@@ -1,9 +1,14 @@
 #include "quorsvc/service.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "quorsvc/client/appliance_client.h"
 #include "quorsvc/client/operations/operations_client.h"
 #include "quorsvc/models/models.h"
+#include "runtime/http.h"
 #include "runtime/transport.h"
+#include "support/formats.h"
 
 namespace quorsvc {
 
@@ -16,9 +21,20 @@ std::string Error::Text() const {
 std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn, std::shared_ptr<runtime::HTTPClient> http) {
   std::string base_path = dsn.path;
   if (base_path.empty() || base_path[0] != '/') base_path.insert(0, "/");
-  auto transport = runtime::New(dsn.host, base_path, {"https"}, std::move(http));
-  transport->RegisterJSON("application/vnd.api+json");
-  return transport;
+  return client::NewAPITransport(dsn.host, base_path, {"https"}, std::move(http));
+}
+
+Service NewService(const ServiceOptions& options) {
+  std::shared_ptr<runtime::HTTPClient> http = options.http;
+  if (!http) {
+    auto getenv = options.getenv ? options.getenv : [](const std::string&) { return std::optional<std::string>(); };
+    http = runtime::NewCurlClient(runtime::TrustFromEnvironment(getenv));
+  }
+  auto facade = client::NewApplianceClient(NewTransport(options.dsn, std::move(http)),
+                                           &support::FormatRegistry::Default());
+  std::shared_ptr<const runtime::AuthInfoWriter> writer;
+  if (options.token) writer = runtime::APIKeyAuth("X-Auth-Token", "header", *options.token);
+  return Service(std::move(facade), std::move(writer));
 }
 
 namespace {
@@ -30,12 +46,20 @@ Error Incomplete(const std::string& what) {
   return {"Incomplete response", "The service's answer has no " + what + ".", 0};
 }
 
-// The first error object of a typed error answer of type T, if err is one.
-template <class T>
-std::optional<Error> FromTyped(const support::Error& err) {
-  const auto typed = support::As<T>(err);
-  if (!typed) return std::nullopt;
-  const auto& payload = typed->Payload;
+// The statuses an operation translates into the service's own error; the
+// other answers are unhandled. kDefault stands for the route's default answer.
+constexpr int kDefault = -1;
+using Statuses = std::initializer_list<int>;
+constexpr std::initializer_list<int> kStandardStatuses = {400, 401, 403, 404};
+
+// The translation rule: a listed typed answer gives its first error object,
+// anything else is an unhandled error carrying the failure's text.
+Error Translate(const support::Error& err, Statuses statuses) {
+  const auto typed = support::As<ops::TypedAnswer>(err);
+  if (!typed) return Unhandled(err);
+  const int listed = typed->IsDefault() ? kDefault : typed->StatusCode();
+  if (std::find(statuses.begin(), statuses.end(), listed) == statuses.end()) return Unhandled(err);
+  const models::ErrorResponse* payload = typed->ErrorPayload();
   if (payload && payload->Errors && !payload->Errors->empty() && payload->Errors->front()) {
     const models::Error& first = *payload->Errors->front();
     return Error{first.Title, first.Detail, first.Status};
@@ -44,13 +68,11 @@ std::optional<Error> FromTyped(const support::Error& err) {
   return Error{"Empty error response", typed->Error(), -1};
 }
 
-// The translation rule: a listed typed answer gives its first error object,
-// anything else is an unhandled error carrying the failure's text.
-template <class... Typed>
-Error Translate(const support::Error& err) {
-  std::optional<Error> out;
-  (void)((out = FromTyped<Typed>(err)) || ...);
-  return out ? *out : Unhandled(err);
+// A fresh parameter object of an endpoint under /appliances/{guid}.
+template <class Params>
+std::shared_ptr<Params> ForAppliance(std::shared_ptr<Params> params, const support::UUID& id) {
+  params->SetGUID(id.String());
+  return params;
 }
 
 // The data object of a payload, if both are there.
@@ -122,7 +144,7 @@ Result<Appliance> Service::Register(const support::UUID& id) const {
   params->SetAppliancesPostRequest(body);
   auto res = client_->Operations->PostAppliances(params);
   if (!res.ok())
-    return Translate<ops::PostAppliancesBadRequest, ops::PostAppliancesConflict, ops::PostAppliancesDefault>(res.err);
+    return Translate(res.err, {400, 409, kDefault});
   return ApplianceFrom(DataOf(res.value->Payload), true, [](const std::string& received) {
     return Error{"Unhandled error",
                  "Unable to parse the appliance UUID found in the response. Received: '" + received + "'", -1};
@@ -130,22 +152,18 @@ Result<Appliance> Service::Register(const support::UUID& id) const {
 }
 
 std::optional<Error> Service::Deregister(const support::UUID& id) const {
-  auto params = ops::NewDeleteAppliancesGUIDParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewDeleteAppliancesGUIDParams(), id);
   auto res = client_->Operations->DeleteAppliancesGUID(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::DeleteAppliancesGUIDBadRequest, ops::DeleteAppliancesGUIDUnauthorized,
-                     ops::DeleteAppliancesGUIDForbidden, ops::DeleteAppliancesGUIDNotFound>(res.err);
+    return Translate(res.err, kStandardStatuses);
   return std::nullopt;
 }
 
 Result<Appliance> Service::Lookup(const support::UUID& id) const {
-  auto params = ops::NewGetAppliancesGUIDParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDParams(), id);
   auto res = client_->Operations->GetAppliancesGUID(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::GetAppliancesGUIDBadRequest, ops::GetAppliancesGUIDUnauthorized,
-                     ops::GetAppliancesGUIDForbidden, ops::GetAppliancesGUIDNotFound>(res.err);
+    return Translate(res.err, kStandardStatuses);
   return ApplianceFrom(DataOf(res.value->Payload), false, BadResponseUUID);
 }
 
@@ -153,8 +171,7 @@ Result<Appliance> Service::Enable(const support::UUID& id) const { return SetSta
 Result<Appliance> Service::Disable(const support::UUID& id) const { return SetStatus(id, "disabled"); }
 
 Result<Appliance> Service::SetStatus(const support::UUID& id, const std::string& status) const {
-  auto params = ops::NewPatchAppliancesGUIDParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewPatchAppliancesGUIDParams(), id);
   auto body = std::make_shared<models::AppliancesPatchGUIDRequest>();
   body->Data = std::make_shared<models::AppliancesPatchGUIDRequestData>();
   body->Data->Attributes = std::make_shared<models::AppliancesPatchGUIDRequestDataAttributes>();
@@ -164,28 +181,23 @@ Result<Appliance> Service::SetStatus(const support::UUID& id, const std::string&
   params->SetAppliancesPatchGUIDRequest(body);
   auto res = client_->Operations->PatchAppliancesGUID(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::PatchAppliancesGUIDBadRequest, ops::PatchAppliancesGUIDUnauthorized,
-                     ops::PatchAppliancesGUIDNotFound>(res.err);
+    return Translate(res.err, {400, 401, 404});  // a 403 stays unhandled
   return ApplianceFrom(DataOf(res.value->Payload), false, BadResponseUUID);
 }
 
 Result<Appliance> Service::ResetAuthToken(const support::UUID& id) const {
-  auto params = ops::NewPostAppliancesGUIDAuthtokenParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewPostAppliancesGUIDAuthtokenParams(), id);
   auto res = client_->Operations->PostAppliancesGUIDAuthtoken(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::PostAppliancesGUIDAuthtokenBadRequest, ops::PostAppliancesGUIDAuthtokenUnauthorized,
-                     ops::PostAppliancesGUIDAuthtokenNotFound>(res.err);
+    return Translate(res.err, {400, 401, 404});  // a 403 stays unhandled
   return ApplianceFrom(DataOf(res.value->Payload), true, BadResponseUUID);
 }
 
 Result<std::vector<std::string>> Service::LookupPassphrases(const support::UUID& id) const {
-  auto params = ops::NewGetAppliancesGUIDPassphrasesParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDPassphrasesParams(), id);
   auto res = client_->Operations->GetAppliancesGUIDPassphrases(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::GetAppliancesGUIDPassphrasesBadRequest, ops::GetAppliancesGUIDPassphrasesUnauthorized,
-                     ops::GetAppliancesGUIDPassphrasesForbidden, ops::GetAppliancesGUIDPassphrasesNotFound>(res.err);
+    return Translate(res.err, kStandardStatuses);
   std::vector<std::string> ids;
   const auto& payload = res.value->Payload;
   if (payload && payload->Data) {
@@ -199,8 +211,7 @@ Result<std::vector<std::string>> Service::LookupPassphrases(const support::UUID&
 }
 
 Result<std::string> Service::GeneratePassphrase(const support::UUID& id, const std::string& passphrase_id) const {
-  auto params = ops::NewPostAppliancesGUIDPassphrasesParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewPostAppliancesGUIDPassphrasesParams(), id);
   auto body = std::make_shared<models::AppliancesGUIDPassPhrasesPostRequest>();
   body->Data = std::make_shared<models::AppliancesGUIDPassPhrasesPostRequestData>();
   body->Data->ID = passphrase_id;
@@ -208,23 +219,18 @@ Result<std::string> Service::GeneratePassphrase(const support::UUID& id, const s
   params->SetAppliancesGUIDPassPhrasesPostRequest(body);
   auto res = client_->Operations->PostAppliancesGUIDPassphrases(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::PostAppliancesGUIDPassphrasesBadRequest, ops::PostAppliancesGUIDPassphrasesUnauthorized,
-                     ops::PostAppliancesGUIDPassphrasesForbidden, ops::PostAppliancesGUIDPassphrasesNotFound,
-                     ops::PostAppliancesGUIDPassphrasesConflict>(res.err);
+    return Translate(res.err, {400, 401, 403, 404, 409});
   const auto data = DataOf(res.value->Payload);
   if (!data) return Incomplete("\"data\" object");
   return std::string(data->ID);
 }
 
 Result<Passphrase> Service::LookupPassphrase(const support::UUID& id, const std::string& passphrase_id) const {
-  auto params = ops::NewGetAppliancesGUIDPassphrasesIDParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDPassphrasesIDParams(), id);
   params->SetID(passphrase_id);
   auto res = client_->Operations->GetAppliancesGUIDPassphrasesID(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::GetAppliancesGUIDPassphrasesIDBadRequest, ops::GetAppliancesGUIDPassphrasesIDUnauthorized,
-                     ops::GetAppliancesGUIDPassphrasesIDForbidden, ops::GetAppliancesGUIDPassphrasesIDNotFound>(
-        res.err);
+    return Translate(res.err, kStandardStatuses);
   const auto data = DataOf(res.value->Payload);
   if (!data) return Incomplete("\"data\" object");
   if (!data->Attributes) return Incomplete("\"data.attributes\" object");
@@ -235,12 +241,10 @@ Result<Passphrase> Service::LookupPassphrase(const support::UUID& id, const std:
 }
 
 Result<std::vector<Acl>> Service::LookupAcl(const support::UUID& id) const {
-  auto params = ops::NewGetAppliancesGUIDACLParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDACLParams(), id);
   auto res = client_->Operations->GetAppliancesGUIDACL(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::GetAppliancesGUIDACLBadRequest, ops::GetAppliancesGUIDACLUnauthorized,
-                     ops::GetAppliancesGUIDACLForbidden, ops::GetAppliancesGUIDACLNotFound>(res.err);
+    return Translate(res.err, kStandardStatuses);
   std::vector<Acl> acls;
   const auto& payload = res.value->Payload;
   if (payload && payload->Data) {
@@ -257,8 +261,7 @@ Result<Acl> Service::EnableAcl(const support::UUID& id) const { return ToggleAcl
 Result<Acl> Service::DisableAcl(const support::UUID& id) const { return ToggleAcl(id, "disabled"); }
 
 Result<Acl> Service::ToggleAcl(const support::UUID& id, const std::string& status) const {
-  auto params = ops::NewPatchAppliancesGUIDACLParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewPatchAppliancesGUIDACLParams(), id);
   auto body = std::make_shared<models::AppliancesGUIDACLPatchRequest>();
   body->Data = std::make_shared<models::AppliancesGUIDACLPatchRequestData>();
   body->Data->Attributes = std::make_shared<models::AppliancesGUIDACLPatchRequestDataAttributes>();
@@ -268,25 +271,21 @@ Result<Acl> Service::ToggleAcl(const support::UUID& id, const std::string& statu
   params->SetAppliancesGUIDACLPatchRequest(body);
   auto res = client_->Operations->PatchAppliancesGUIDACL(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::PatchAppliancesGUIDACLBadRequest, ops::PatchAppliancesGUIDACLUnauthorized,
-                     ops::PatchAppliancesGUIDACLForbidden, ops::PatchAppliancesGUIDACLNotFound>(res.err);
+    return Translate(res.err, kStandardStatuses);
   return AclFrom(DataOf(res.value->Payload), "\"data\" object");
 }
 
 Result<std::vector<std::string>> Service::LookupNetworkAcl(const support::UUID& id) const {
-  auto params = ops::NewGetAppliancesGUIDACLIPParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDACLIPParams(), id);
   auto res = client_->Operations->GetAppliancesGUIDACLIP(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::GetAppliancesGUIDACLIPBadRequest, ops::GetAppliancesGUIDACLIPUnauthorized,
-                     ops::GetAppliancesGUIDACLIPForbidden, ops::GetAppliancesGUIDACLIPNotFound>(res.err);
+    return Translate(res.err, kStandardStatuses);
   return WhitelistFrom(res.value->Payload);
 }
 
 Result<std::vector<std::string>> Service::UpdateNetworkAcl(const support::UUID& id,
                                                            const std::vector<std::string>& blocks) const {
-  auto params = ops::NewPutAppliancesGUIDACLIPParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewPutAppliancesGUIDACLIPParams(), id);
   auto body = std::make_shared<models::AppliancesGUIDACLIPPutRequest>();
   body->Data = std::make_shared<models::AppliancesGUIDACLIPPutRequestData>();
   body->Data->Attributes = std::make_shared<models::AppliancesGUIDACLIPPutRequestDataAttributes>();
@@ -297,8 +296,7 @@ Result<std::vector<std::string>> Service::UpdateNetworkAcl(const support::UUID& 
   params->SetAppliancesGUIDACLIPPutRequest(body);
   auto res = client_->Operations->PutAppliancesGUIDACLIP(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::PutAppliancesGUIDACLIPBadRequest, ops::PutAppliancesGUIDACLIPUnauthorized,
-                     ops::PutAppliancesGUIDACLIPForbidden, ops::PutAppliancesGUIDACLIPNotFound>(res.err);
+    return Translate(res.err, kStandardStatuses);
   return WhitelistFrom(res.value->Payload);
 }
 
@@ -312,16 +310,14 @@ support::Result<AuditLog> hydrateAuditLog(const models::AuditLogModel& entry) {
 
 Result<PaginatedAuditLog> Service::LookupAuditLog(const support::UUID& id, std::int64_t page, std::int64_t size,
                                                   const std::string& start, const std::string& end) const {
-  auto params = ops::NewGetAppliancesGUIDAuditLogParams();
-  params->SetGUID(id.String());
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDAuditLogParams(), id);
   params->SetPage(page);
   params->SetSize(size);
   if (!start.empty()) params->SetStart(start);
   if (!end.empty()) params->SetEnd(end);
   auto res = client_->Operations->GetAppliancesGUIDAuditLog(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate<ops::GetAppliancesGUIDAuditLogBadRequest, ops::GetAppliancesGUIDAuditLogUnauthorized,
-                     ops::GetAppliancesGUIDAuditLogForbidden, ops::GetAppliancesGUIDAuditLogNotFound>(res.err);
+    return Translate(res.err, kStandardStatuses);
   PaginatedAuditLog out;
   const auto& payload = res.value->Payload;
   if (!payload) return out;

@@ -42,7 +42,6 @@ class ClientRequest {
   const std::string& Method() const { return method_; }
   const std::string& PathPattern() const { return path_pattern_; }
   Duration Timeout() const { return timeout_; }
-  const std::map<std::string, std::string>& PathParams() const { return path_params_; }
   const std::map<std::string, std::vector<std::string>>& QueryParams() const { return query_; }
   const std::shared_ptr<const Marshaler>& BodyParam() const { return body_; }
   const Headers& HeaderParams() const { return headers_; }

@@ -2,7 +2,7 @@
 
 namespace runtime {
 
-support::Error Context::Err() const {
+support::Error RequestContext::Err() const {
   static const support::Error canceled = support::NewError("context canceled");
   static const support::Error expired = support::NewError("context deadline exceeded");
   if (cancelled_.load()) return canceled;

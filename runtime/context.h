@@ -16,15 +16,15 @@ namespace runtime {
 using Duration = std::chrono::nanoseconds;
 using Clock = std::chrono::steady_clock;
 
-class Context {
+class RequestContext {
  public:
   // Never done until Cancel().
-  Context() = default;
-  explicit Context(Clock::time_point deadline) : deadline_(deadline) {}
+  RequestContext() = default;
+  explicit RequestContext(Clock::time_point deadline) : deadline_(deadline) {}
 
-  static std::shared_ptr<Context> Background() { return std::make_shared<Context>(); }
-  static std::shared_ptr<Context> WithTimeout(Duration timeout) {
-    return std::make_shared<Context>(Clock::now() + timeout);
+  static std::shared_ptr<RequestContext> Background() { return std::make_shared<RequestContext>(); }
+  static std::shared_ptr<RequestContext> WithTimeout(Duration timeout) {
+    return std::make_shared<RequestContext>(Clock::now() + timeout);
   }
 
   // Safe to call from another thread while a request is running.

@@ -28,7 +28,7 @@ struct Exchange {
   bool headers_too_large = false;
   std::size_t header_bytes = 0;
   HttpResponse response;
-  const Context* context = nullptr;
+  const RequestContext* context = nullptr;
 };
 
 std::string_view Trim(std::string_view s) {

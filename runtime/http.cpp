@@ -1,6 +1,5 @@
 #include "runtime/http.h"
 
-#include <csignal>
 #include <strings.h>
 
 namespace runtime {
@@ -47,6 +46,5 @@ TrustOptions TrustFromEnvironment(
   return trust;
 }
 
-void IgnoreSigpipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace runtime

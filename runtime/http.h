@@ -35,7 +35,7 @@ struct HttpRequest {
   // Bounds the whole exchange when no context is given; zero means unbounded.
   Duration timeout{0};
   // When set, it alone governs cancellation (deadline and Cancel()).
-  std::shared_ptr<Context> context;
+  std::shared_ptr<RequestContext> context;
 };
 
 struct HttpResponse {
@@ -87,9 +87,5 @@ std::shared_ptr<HTTPClient> NewCurlClient(CurlOptions options = {});
 inline std::shared_ptr<HTTPClient> NewCurlClient(TrustOptions trust) {
   return NewCurlClient(CurlOptions{std::move(trust)});
 }
-
-// The front end calls this once at start-up: a peer closing the connection
-// must end in an error value, not in SIGPIPE.
-void IgnoreSigpipe();
 
 }  // namespace runtime

@@ -123,7 +123,7 @@ support::Result<support::Error> Runtime::Submit(const ClientOperation& op) {
   return op.Reader->ReadResponse(response, *consumer->second);
 }
 
-std::shared_ptr<Runtime> New(std::string host, std::string base_path, std::vector<std::string> schemes,
+std::shared_ptr<Runtime> NewRuntime(std::string host, std::string base_path, std::vector<std::string> schemes,
                              std::shared_ptr<HTTPClient> client) {
   return std::make_shared<Runtime>(std::move(host), std::move(base_path), std::move(schemes), std::move(client));
 }

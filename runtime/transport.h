@@ -26,7 +26,7 @@ struct ClientOperation {
   ClientRequestWriter* Params = nullptr;          // may be null: nothing to write
   const ClientResponseReader* Reader = nullptr;   // required
   std::shared_ptr<const AuthInfoWriter> AuthInfo;  // may be null: no credentials
-  std::shared_ptr<runtime::Context> Context;      // replaces the time-out when set
+  std::shared_ptr<runtime::RequestContext> Context;      // replaces the time-out when set
   std::shared_ptr<HTTPClient> Client;             // replaces the transport's client when set
 };
 
@@ -79,7 +79,7 @@ class Runtime : public ClientTransport {
 };
 
 // The same as constructing a Runtime.
-std::shared_ptr<Runtime> New(std::string host, std::string base_path, std::vector<std::string> schemes,
+std::shared_ptr<Runtime> NewRuntime(std::string host, std::string base_path, std::vector<std::string> schemes,
                              std::shared_ptr<HTTPClient> client = nullptr);
 
 }  // namespace runtime

@@ -28,11 +28,19 @@ void Appliance::SetTransport(std::shared_ptr<runtime::ClientTransport> transport
   if (Operations) Operations->SetTransport(std::move(transport));
 }
 
-std::shared_ptr<Appliance> New(std::shared_ptr<runtime::ClientTransport> transport,
+std::shared_ptr<runtime::Runtime> NewAPITransport(std::string host, std::string base_path,
+                                                  std::vector<std::string> schemes,
+                                                  std::shared_ptr<runtime::HTTPClient> http) {
+  auto transport = runtime::NewRuntime(std::move(host), std::move(base_path), std::move(schemes), std::move(http));
+  transport->RegisterJSON(kJSONAPIMediaType);
+  return transport;
+}
+
+std::shared_ptr<Appliance> NewApplianceClient(std::shared_ptr<runtime::ClientTransport> transport,
                                const support::FormatRegistry* formats) {
   auto facade = std::make_shared<Appliance>();
   facade->Transport = transport;
-  facade->Operations = operations::New(std::move(transport), formats);
+  facade->Operations = operations::NewOperationsClient(std::move(transport), formats);
   return facade;
 }
 
@@ -44,12 +52,9 @@ std::shared_ptr<Appliance> NewHTTPClientWithConfig(const support::FormatRegistry
                                                    const TransportConfig* config) {
   const auto defaults = DefaultTransportConfig();
   if (config == nullptr) config = defaults.get();
-  auto transport = runtime::New(config->Host, config->BasePath, config->Schemes);
-  // Every operation writes its body as this media type; without a writer for
-  // it no request with a body could be sent.
-  transport->RegisterJSON("application/vnd.api+json");
+  auto transport = NewAPITransport(config->Host, config->BasePath, config->Schemes);
   if (formats != nullptr) transport->SetFormats(*formats);
-  return New(std::move(transport), formats);
+  return NewApplianceClient(std::move(transport), formats);
 }
 
 }  // namespace quorsvc::client

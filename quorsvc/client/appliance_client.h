@@ -12,6 +12,8 @@
 
 namespace quorsvc::client {
 
+using operations::kJSONAPIMediaType;
+
 // Where the API lives when nothing else is said.
 inline constexpr const char* DefaultHost = "api.quorvex.example";
 inline constexpr const char* DefaultBasePath = "/alpha";
@@ -42,17 +44,23 @@ class Appliance {
   void SetTransport(std::shared_ptr<runtime::ClientTransport> transport);
 };
 
+// A runtime transport for the API: the JSON reader and writer also serve
+// kJSONAPIMediaType, without which no request with a body could be sent. A
+// null client means a libcurl client with the system's trust store.
+std::shared_ptr<runtime::Runtime> NewAPITransport(std::string host, std::string base_path,
+                                                  std::vector<std::string> schemes,
+                                                  std::shared_ptr<runtime::HTTPClient> http = nullptr);
+
 // A facade over a given transport; a null registry means the default one. A
 // given registry must outlive the facade.
-std::shared_ptr<Appliance> New(std::shared_ptr<runtime::ClientTransport> transport,
+std::shared_ptr<Appliance> NewApplianceClient(std::shared_ptr<runtime::ClientTransport> transport,
                                const support::FormatRegistry* formats);
 
 // NewHTTPClientWithConfig(formats, nullptr).
 std::shared_ptr<Appliance> NewHTTPClient(const support::FormatRegistry* formats);
 
 // A facade over a new runtime transport made from the config (null: the
-// defaults), with the JSON reader and writer also registered for the request
-// media type "application/vnd.api+json". A null registry means the default one.
+// defaults; see NewAPITransport). A null registry means the default one.
 std::shared_ptr<Appliance> NewHTTPClientWithConfig(const support::FormatRegistry* formats,
                                                    const TransportConfig* config);
 

@@ -60,7 +60,7 @@ TEST(ClientFacade, ConstructorsFillInWhatIsMissing) {
 
 TEST(ClientFacade, SetTransportReplacesBoth) {
   auto facade = quorsvc::client::NewHTTPClient(nullptr);
-  auto other = runtime::New("other.example", "/", {"https"});
+  auto other = runtime::NewRuntime("other.example", "/", {"https"});
   facade->SetTransport(other);
   EXPECT_EQ(facade->Transport, other);
   EXPECT_EQ(facade->Operations->Transport(), other);
@@ -88,7 +88,7 @@ TEST(ClientFacade, AFacadeOverAGivenTransport) {
   server.Expect("GET", std::string("/alpha/appliances/") + ops_test::kGUID)
       .Respond(200, {{"Content-Type", ops_test::kJsonApi}}, R"({"data":{"id":"x"}})");
   auto transport = ops_test::TransportTo(server.host(), server.ca_file());
-  auto facade = quorsvc::client::New(transport, nullptr);
+  auto facade = quorsvc::client::NewApplianceClient(transport, nullptr);
   EXPECT_EQ(facade->Transport, transport);
   EXPECT_EQ(&facade->Operations->Formats(), &support::FormatRegistry::Default());
   const auto got = facade->Operations->GetAppliancesGUID(ops_test::Addressed<ops_test::GetAppliancesGUIDParams>(),

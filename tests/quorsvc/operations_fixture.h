@@ -76,14 +76,14 @@ inline const std::map<std::string, EndpointCall>& Endpoints() {
 // reads and writes JSON:API bodies, as the commands' transport does.
 inline std::shared_ptr<runtime::Runtime> TransportTo(const std::string& host, const std::string& ca_file,
                                                      const std::string& base_path = "/alpha") {
-  auto transport = runtime::New(host, base_path, {"https"}, runtime::NewCurlClient(runtime::TrustOptions{ca_file, ""}));
+  auto transport = runtime::NewRuntime(host, base_path, {"https"}, runtime::NewCurlClient(runtime::TrustOptions{ca_file, ""}));
   transport->RegisterJSON(kJsonApi);
   return transport;
 }
 
 // A transport to a made-up host that sends through `client` (a stub).
 inline std::shared_ptr<runtime::Runtime> TransportThrough(std::shared_ptr<runtime::HTTPClient> client) {
-  auto transport = runtime::New("quorvex.example", "/alpha", {"https"}, std::move(client));
+  auto transport = runtime::NewRuntime("quorvex.example", "/alpha", {"https"}, std::move(client));
   transport->RegisterJSON(kJsonApi);
   return transport;
 }

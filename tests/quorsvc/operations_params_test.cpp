@@ -40,7 +40,7 @@ TEST(OperationsParams, ANewOneHoldsTheDefaultTimeoutAndNothingElse) {
 
 TEST(OperationsParams, WithSetsAndReturnsTheSameObjectSetOnlySets) {
   auto params = NewGetAppliancesGUIDAuditLogParams();
-  const auto context = runtime::Context::Background();
+  const auto context = runtime::RequestContext::Background();
   GetAppliancesGUIDAuditLogParams& chained = params->WithGUID("g")
                                                  .WithPage(2)
                                                  .WithSize(25)

@@ -288,7 +288,7 @@ TEST(OperationsRequests, TimeoutContextAndClientComeFromTheParams) {
   }
   // The transport's own client must not be used when the params name one.
   Client client(TransportThrough(std::make_shared<testsupport::StubClient>()));
-  const auto context = runtime::Context::WithTimeout(1h);
+  const auto context = runtime::RequestContext::WithTimeout(1h);
 
   auto defaults = NewGetAppliancesGUIDParams();
   defaults->WithGUID(kG).WithHTTPClient(stub);

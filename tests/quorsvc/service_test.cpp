@@ -25,7 +25,7 @@ struct ServiceTest : ::testing::Test {
   quorsvc::Service NewService() {
     auto dsn = support::ParseURL("https://api.example.com/alpha").value;
     auto transport = quorsvc::NewTransport(dsn, stub);
-    auto facade = quorsvc::client::New(transport, &support::FormatRegistry::Default());
+    auto facade = quorsvc::client::NewApplianceClient(transport, &support::FormatRegistry::Default());
     return quorsvc::Service(facade, runtime::APIKeyAuth("X-Auth-Token", "header", "t"));
   }
 

@@ -42,16 +42,16 @@ TEST(CurlClient, TimeLimits) {
     std::string name;
     std::chrono::milliseconds stall;
     runtime::Duration params_timeout;
-    std::function<std::shared_ptr<runtime::Context>()> context;
+    std::function<std::shared_ptr<runtime::RequestContext>()> context;
     std::string want_error;  // a part of it; empty: success
   };
   const std::vector<Case> cases = {
       {"time-out ends a stalled answer", 10s, 300ms, nullptr, "timed out"},
-      {"a deadline ends a stalled answer", 10s, 30s, [] { return runtime::Context::WithTimeout(300ms); },
+      {"a deadline ends a stalled answer", 10s, 30s, [] { return runtime::RequestContext::WithTimeout(300ms); },
        "context deadline exceeded"},
-      {"a context without deadline outlasts the time-out", 600ms, 100ms, [] { return runtime::Context::Background(); },
+      {"a context without deadline outlasts the time-out", 600ms, 100ms, [] { return runtime::RequestContext::Background(); },
        ""},
-      {"an expired context sends nothing", 0ms, 30s, [] { return runtime::Context::WithTimeout(-1ms); },
+      {"an expired context sends nothing", 0ms, 30s, [] { return runtime::RequestContext::WithTimeout(-1ms); },
        "context deadline exceeded"},
   };
   for (const auto& c : cases) {
@@ -60,7 +60,7 @@ TEST(CurlClient, TimeLimits) {
     if (c.stall.count() > 0) {
       server.Expect("GET", "/slow").Stall(c.stall).Respond(200, {{"Content-Type", "application/json"}}, "{}");
     }
-    auto rt = runtime::New(server.host(), "", {"https"}, Trusting(server.ca_file()));
+    auto rt = runtime::NewRuntime(server.host(), "", {"https"}, Trusting(server.ca_file()));
     Params params([&](runtime::ClientRequest& r) { return r.SetTimeout(c.params_timeout); });
     Reader reader;
     auto op = Operation("GET", "/slow", &params, reader);
@@ -81,7 +81,7 @@ TEST(CurlClient, CancelFromAnotherThreadEndsTheRequest) {
   server.Expect("GET", "/slow").Stall(10s).Respond(200);
   auto client = Trusting(server.ca_file());
   auto request = Get(server.host(), "/slow");
-  request.context = runtime::Context::Background();
+  request.context = runtime::RequestContext::Background();
   std::thread canceller([ctx = request.context] {
     std::this_thread::sleep_for(200ms);
     ctx->Cancel();
@@ -245,7 +245,7 @@ TEST(CurlClient, HeaderBytesOnTheWire) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RawTlsServer server(ok);
-    auto rt = runtime::New(server.host(), "/alpha", {"https"}, Trusting(server.ca_file()));
+    auto rt = runtime::NewRuntime(server.host(), "/alpha", {"https"}, Trusting(server.ca_file()));
     rt->RegisterJSON("application/vnd.api+json");
     Params params([&](runtime::ClientRequest& r) {
       return c.body.empty() ? nullptr : r.SetBodyParam(std::make_shared<runtime_test::TextDocument>(c.body));
@@ -292,7 +292,7 @@ TEST(CurlClient, HostileOrOddAnswers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RawTlsServer server(c.answer);
-    auto rt = runtime::New(server.host(), "", {"https"}, Trusting(server.ca_file()));
+    auto rt = runtime::NewRuntime(server.host(), "", {"https"}, Trusting(server.ca_file()));
     Reader reader;
     runtime_test::ExpectOutcome(rt->Submit(Operation("GET", "/appliances", nullptr, reader)), c.want_error,
                                 c.want_payload, runtime_test::Text::kContains);

@@ -20,7 +20,7 @@ constexpr const char* kUUID = "6f1c3c1e-8d2a-4a5b-9c1d-2e3f4a5b6c7d";
 constexpr const char* kJsonApi = "application/vnd.api+json";
 
 std::shared_ptr<runtime::Runtime> TransportFor(const LoopbackServer& server, std::string base_path) {
-  auto rt = runtime::New(server.host(), std::move(base_path), {"https"},
+  auto rt = runtime::NewRuntime(server.host(), std::move(base_path), {"https"},
                          runtime::NewCurlClient(runtime::TrustOptions{server.ca_file(), ""}));
   rt->RegisterJSON(kJsonApi);
   return rt;
@@ -167,7 +167,7 @@ TEST(Transport, TypedErrorsAndUndocumentedStatuses) {
 
 TEST(Transport, WriterAndProducerFailuresStopBeforeSending) {
   auto stub = std::make_shared<testsupport::StubClient>();  // no stubs: any request fails Verify
-  auto rt = runtime::New("example.invalid", "/", {"https"}, stub);
+  auto rt = runtime::NewRuntime("example.invalid", "/", {"https"}, stub);
   Reader reader;
 
   Params failing([](runtime::ClientRequest&) { return support::NewError("bad parameter"); });
@@ -193,7 +193,7 @@ TEST(Transport, WriterAndProducerFailuresStopBeforeSending) {
 
 TEST(Transport, AnOperationsOwnClientReplacesTheTransportsClient) {
   auto unused = std::make_shared<testsupport::StubClient>();
-  auto rt = runtime::New("quorvex.example", "/alpha", {"https"}, unused);
+  auto rt = runtime::NewRuntime("quorvex.example", "/alpha", {"https"}, unused);
   auto own = std::make_shared<testsupport::StubClient>();
   own->Register(testsupport::MatchRequest("GET", "/alpha/appliances"),
                 testsupport::Reply(200, {{"Content-Type", "application/json"}}, "{}"));

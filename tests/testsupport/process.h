@@ -22,8 +22,8 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::string stdin_text;
-  std::string cwd;  // empty: the test's own
+  std::string stdin_text{};
+  std::string cwd{};  // empty: the test's own
   // Killed after this long (timed_out is set then).
   std::chrono::milliseconds timeout{30000};
   // The child's address space is capped at this many bytes (0: no cap), so

@@ -30,6 +30,9 @@
 
 namespace quorsvc::client::operations {
 
+// The media type of the API's documents: every request body is written as it.
+inline constexpr const char* kJSONAPIMediaType = "application/vnd.api+json";
+
 // ---- Routes -------------------------------------------------------------
 
 // One <Operation>Route per row of operations.def: kID, kMethod, kPath.
@@ -121,7 +124,6 @@ class PayloadSlot {
   using PayloadType = std::conditional_t<std::is_same_v<P, models::Any>, models::Any, std::shared_ptr<P>>;
 
   PayloadType Payload{};
-  const PayloadType& GetPayload() const { return Payload; }
 
  protected:
   // A fresh payload decoded from the body. An empty body (end of input) leaves
@@ -152,13 +154,37 @@ class PayloadSlot<NoPayload> {
 
 // ---- Typed answers ------------------------------------------------------
 
+// What every typed answer shows of itself, whatever its route: the status it
+// answers and, when its payload is the API's error document, that document.
+class TypedAnswer : public support::ErrorValue {
+ public:
+  virtual int StatusCode() const = 0;
+  // True for the answer to every status the route does not document.
+  virtual bool IsDefault() const { return false; }
+  // The error document, or null (another payload, none, or not read).
+  virtual const models::ErrorResponse* ErrorPayload() const = 0;
+};
+
+// ErrorPayload of a PayloadSlot<P>.
+template <class Slot>
+const models::ErrorResponse* ErrorPayloadOf(const Slot& slot) {
+  if constexpr (requires { slot.Payload; }) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(slot.Payload)>, std::shared_ptr<models::ErrorResponse>>) {
+      return slot.Payload.get();
+    }
+  }
+  return nullptr;
+}
+
+
 // The answer to one documented status of one route.
 template <class Route, int Code, class P = NoPayload>
-class Response : public support::ErrorValue, public PayloadSlot<P> {
+class Response : public TypedAnswer, public PayloadSlot<P> {
   static_assert(!OutcomeName(Code).empty(), "no outcome name for this status code");
 
  public:
-  static constexpr int kCode = Code;
+  int StatusCode() const override { return Code; }
+  const models::ErrorResponse* ErrorPayload() const override { return ErrorPayloadOf(*this); }
 
   std::string Error() const override {
     return ResponseText(Route::kMethod, Route::kPath, Code, ResponseName(Route::kMethod, Route::kPath, Code),
@@ -180,11 +206,14 @@ class Response : public support::ErrorValue, public PayloadSlot<P> {
 // The answer to every status a route does not document, carrying that status.
 // Listed last in its reader.
 template <class Route, class P>
-class DefaultResponse : public support::ErrorValue, public PayloadSlot<P> {
+class DefaultResponse : public TypedAnswer, public PayloadSlot<P> {
  public:
   explicit DefaultResponse(int code) : code_(code) {}
 
   int Code() const { return code_; }
+  int StatusCode() const override { return code_; }
+  bool IsDefault() const override { return true; }
+  const models::ErrorResponse* ErrorPayload() const override { return ErrorPayloadOf(*this); }
 
   std::string Error() const override {
     return ResponseText(Route::kMethod, Route::kPath, code_, std::string(Route::kID) + " default", this->PayloadText());

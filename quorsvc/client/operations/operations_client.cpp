@@ -13,7 +13,7 @@ const std::vector<std::string>& Produces() {
   return types;
 }
 const std::vector<std::string>& Consumes() {
-  static const std::vector<std::string> types = {"application/vnd.api+json"};
+  static const std::vector<std::string> types = {kJSONAPIMediaType};
   return types;
 }
 const std::vector<std::string>& Schemes() {
@@ -41,7 +41,7 @@ Outcome<Success> Finish(support::Result<support::Error> submitted) {
 Client::Client(std::shared_ptr<runtime::ClientTransport> transport, const support::FormatRegistry* formats)
     : transport_(std::move(transport)), formats_(formats ? formats : &support::FormatRegistry::Default()) {}
 
-std::shared_ptr<Client> New(std::shared_ptr<runtime::ClientTransport> transport,
+std::shared_ptr<Client> NewOperationsClient(std::shared_ptr<runtime::ClientTransport> transport,
                             const support::FormatRegistry* formats) {
   return std::make_shared<Client>(std::move(transport), formats);
 }

@@ -125,7 +125,7 @@ class Client {
 };
 
 // The same as constructing a Client.
-std::shared_ptr<Client> New(std::shared_ptr<runtime::ClientTransport> transport,
+std::shared_ptr<Client> NewOperationsClient(std::shared_ptr<runtime::ClientTransport> transport,
                             const support::FormatRegistry* formats = nullptr);
 
 }  // namespace quorsvc::client::operations

@@ -99,7 +99,7 @@ class ParamsBase : public runtime::ClientRequestWriter {
   // Bounds the request when no Context is given.
   runtime::Duration timeout = runtime::kDefaultTimeout;
   // When set, it alone governs cancellation.
-  std::shared_ptr<runtime::Context> Context;
+  std::shared_ptr<runtime::RequestContext> Context;
   // Sends the request instead of the transport's own client when set.
   std::shared_ptr<runtime::HTTPClient> HTTPClient;
 
@@ -108,11 +108,11 @@ class ParamsBase : public runtime::ClientRequestWriter {
     return self();
   }
   void SetTimeout(runtime::Duration value) { timeout = value; }
-  Self& WithContext(std::shared_ptr<runtime::Context> value) {
+  Self& WithContext(std::shared_ptr<runtime::RequestContext> value) {
     SetContext(std::move(value));
     return self();
   }
-  void SetContext(std::shared_ptr<runtime::Context> value) { Context = std::move(value); }
+  void SetContext(std::shared_ptr<runtime::RequestContext> value) { Context = std::move(value); }
   Self& WithHTTPClient(std::shared_ptr<runtime::HTTPClient> value) {
     SetHTTPClient(std::move(value));
     return self();
