@@ -45,7 +45,7 @@ Error ParseBool(std::string_view text, bool* out) {
     if (text == t) return *out = true, nullptr;
   for (const char* f : kFalse)
     if (text == f) return *out = false, nullptr;
-  return NewError("strconv.ParseBool: parsing " + Quote(text) + ": invalid syntax");
+  return NewError("expected true or false");
 }
 
 const Flag* FindIn(const std::vector<std::shared_ptr<Flag>>& flags, std::string_view name) {
@@ -112,7 +112,6 @@ std::vector<std::string> ArgsMinusFirst(std::vector<std::string> args, const std
 struct Found {
   Command* command;
   std::vector<std::string> args;
-  Error err;
 };
 
 }  // namespace
@@ -312,7 +311,7 @@ Found Find(Command& root, const std::vector<std::string>& args) {
     rest = ArgsMinusFirst(rest, names[0], flags);
     c = next;
   }
-  return {c, rest, nullptr};
+  return {c, rest};
 }
 
 }  // namespace
@@ -379,7 +378,7 @@ Error Command::ParseFlags(const std::vector<std::string>& args, std::vector<std:
   return nullptr;
 }
 
-Error Command::Run(const std::vector<std::string>& args, std::ostream&) {
+Error Command::Run(const std::vector<std::string>& args) {
   EnsureHelpFlag();
   std::vector<std::string> positional;
   if (Error e = ParseFlags(args, &positional)) return e;
@@ -439,7 +438,7 @@ Error Command::Execute(const std::vector<std::string>& args, std::ostream& out, 
       return NewError(text);
     }
   }
-  Error e = cmd->Run(found.args, out);
+  Error e = cmd->Run(found.args);
   if (e == HelpRequested()) {
     out << cmd->HelpString();
     return nullptr;

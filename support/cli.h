@@ -73,7 +73,6 @@ class Command {
   std::string UseLine() const;
   std::string UsageString();
   std::string HelpString();
-  Command* Parent() const { return parent_; }
   Command& Root();
   bool Runnable() const { return static_cast<bool>(run); }
 
@@ -98,7 +97,7 @@ class Command {
   void EnsureHelpFlag();
   void EnsureHelpCommand(std::ostream& out, std::ostream& err);
   Error ParseFlags(const std::vector<std::string>& args, std::vector<std::string>* positional);
-  Error Run(const std::vector<std::string>& args, std::ostream& out);
+  Error Run(const std::vector<std::string>& args);
   std::vector<std::string> Suggestions(std::string_view typed) const;
 
   FlagSet local_;

@@ -50,7 +50,7 @@ class Reader {
   void AutomaticEnv();
 
   // Finds, reads and parses the file. Failure texts:
-  //   Config File ".quorctl" Not Found in "[/home/u /work/dir]"
+  //   Config File ".quorctl" Not Found in "[/home/alice /home/alice/project]"
   //   Unsupported Config Type "ini"
   //   While parsing config: <parser message>
   //   open <path>: no such file or directory (and other file system errors)

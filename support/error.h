@@ -52,7 +52,7 @@ struct Result {
   Error err;
 
   Result() = default;
-  Result(T v) : value(std::move(v)) {}  // NOLINT: implicit on purpose, like a Go return
+  Result(T v) : value(std::move(v)) {}  // NOLINT: implicit, so a function returns either
   Result(Error e) : err(std::move(e)) {}  // NOLINT
   Result(T v, Error e) : value(std::move(v)), err(std::move(e)) {}
 

@@ -212,7 +212,7 @@ TEST(CommandFramework, FailuresGoToStandardErrorWithUsage) {
       {{"alpha", "-z"}, "unknown shorthand flag: 'z' in -z"},
       {{"alpha", "--name"}, "flag needs an argument: --name"},
       {{"beta", "--flag=maybe"},
-       "invalid argument \"maybe\" for \"-f, --flag\" flag: strconv.ParseBool: parsing \"maybe\": invalid syntax"},
+       "invalid argument \"maybe\" for \"-f, --flag\" flag: expected true or false"},
       {{"alpha", "fail"}, "alpha failed"},
       {{"alpha", "fail-start"}, "start-up failed"},
   };
