@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/goquote.h"
+#include "support/text.h"
+
 namespace quorsvc::models {
 
 struct JsonValue::Children {
@@ -109,12 +112,7 @@ class TreeBuilder {
   bool start_array(std::size_t) { return Open(JsonValue::Kind::kArray); }
   bool end_array() { return Close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    std::string_view what = ex.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (auto tag_end = what.find("] "); !what.empty() && what.front() == '[' && tag_end != what.npos) {
-      what.remove_prefix(tag_end + 2);
-    }
-    return Fail(Sanitize(what));
+    return Fail(Sanitize(support::WithoutJsonErrorTag(ex.what())));
   }
 
   const std::string& error() const { return error_; }
@@ -191,10 +189,9 @@ class TreeBuilder {
     for (char ch : text.substr(0, kMax)) {
       auto c = static_cast<unsigned char>(ch);
       if (c < 0x20 || c >= 0x7f) {
-        static constexpr char kHex[] = "0123456789abcdef";
         out += "\\x";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
+        out += support::kHexLower[c >> 4];
+        out += support::kHexLower[c & 15];
       } else {
         out += ch;
       }
@@ -218,28 +215,8 @@ bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 // Length of the well-formed UTF-8 sequence starting at s[i], or 0.
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return 1;
-  std::size_t n = 0;
-  std::uint32_t cp = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2, cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3, cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4, cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
-  if (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
-  return n;
+  char32_t cp = 0;
+  return static_cast<std::size_t>(support::DecodeUTF8(s, i, &cp));
 }
 
 // Printable ASCII that a JSON string holds as it is.
@@ -248,7 +225,7 @@ bool IsPlainAscii(char ch) {
   return c >= 0x20 && c < 0x80 && ch != '"' && ch != '\\';
 }
 
-constexpr char kHexDigits[] = "0123456789abcdef";
+using support::kHexLower;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
@@ -306,8 +283,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
       default:
         if (c < 0x20) {
           out += "\\u00";
-          out += kHexDigits[c >> 4];
-          out += kHexDigits[c & 15];
+          out += kHexLower[c >> 4];
+          out += kHexLower[c & 15];
         } else {
           out += ch;
         }
@@ -352,8 +329,8 @@ std::string QuoteForMessage(std::string_view text, std::size_t max) {
       out += text[i];
     } else if (c < 0x20 || c == 0x7f || n == 0) {
       out += "\\x";
-      out += kHexDigits[c >> 4];
-      out += kHexDigits[c & 15];
+      out += kHexLower[c >> 4];
+      out += kHexLower[c & 15];
       n = 1;
     } else {
       out.append(text.substr(i, n));

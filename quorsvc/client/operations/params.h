@@ -25,17 +25,13 @@
 #include "runtime/context.h"
 #include "runtime/http.h"
 #include "support/error.h"
+#include "support/fixed_string.h"
 #include "support/formats.h"
 
 namespace quorsvc::client::operations {
 
-// A text usable as a template argument (the wire name of a parameter).
-template <std::size_t N>
-struct FixedString {
-  char text[N]{};
-  constexpr FixedString(const char (&given)[N]) { std::copy_n(given, N, text); }  // NOLINT: implicit on purpose
-  std::string str() const { return std::string(text, N - 1); }
-};
+// The wire name of a parameter, as a template argument.
+using support::FixedString;
 
 // ---- Parameter kinds: the member's type and how it is written -----------
 
