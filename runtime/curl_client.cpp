@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "runtime/http.h"
+#include "support/text.h"
 
 namespace runtime {
 
@@ -31,13 +32,6 @@ struct Exchange {
   const RequestContext* context = nullptr;
 };
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
@@ -59,9 +53,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     ex->header_bytes = 0;
     ex->response.headers.clear();
     std::string_view rest = line.substr(std::min(line.size(), line.find(' ')));
-    rest = Trim(rest);
+    rest = support::TrimSpace(rest);
     const size_t space = rest.find(' ');
-    ex->response.reason = space == std::string_view::npos ? "" : std::string(Trim(rest.substr(space)));
+    ex->response.reason = space == std::string_view::npos ? "" : std::string(support::TrimSpace(rest.substr(space)));
   }
   ex->header_bytes += n;
   if (ex->header_bytes > kMaxResponseHeaders) {
@@ -74,14 +68,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (!ex->response.headers.empty()) {
       auto& value = ex->response.headers.back().second;
       value += ' ';
-      value += Trim(line);
+      value += support::TrimSpace(line);
     }
     return n;
   }
   const size_t colon = line.find(':');
   if (colon != std::string_view::npos) {
-    ex->response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                      std::string(Trim(line.substr(colon + 1))));
+    ex->response.headers.emplace_back(std::string(support::TrimSpace(line.substr(0, colon))),
+                                      std::string(support::TrimSpace(line.substr(colon + 1))));
   }
   return n;
 }

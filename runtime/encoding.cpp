@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "support/text.h"
+
 namespace runtime {
 
 namespace {
@@ -11,7 +13,6 @@ bool IsUnreserved(unsigned char c) {
 }
 
 std::string Escape(std::string_view text, bool space_as_plus) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
@@ -21,8 +22,8 @@ std::string Escape(std::string_view text, bool space_as_plus) {
       out += '+';
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += support::kHexUpper[c >> 4];
+      out += support::kHexUpper[c & 15];
     }
   }
   return out;
@@ -32,11 +33,6 @@ bool IsTokenChar(unsigned char c) {
   return c > 0x20 && c < 0x7f && std::string_view("()<>@,;:\\\"/[]?=").find(static_cast<char>(c)) == std::string_view::npos;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 void SkipBlanks(std::string_view& s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -137,7 +133,7 @@ support::Result<MediaType> ParseMediaType(std::string_view value) {
       return support::NewError("unexpected content after media subtype");
     }
   }
-  mt.type = Lower(full);
+  mt.type = support::AsciiLower(full);
   while (true) {
     SkipBlanks(rest);
     if (rest.empty()) break;
@@ -145,7 +141,7 @@ support::Result<MediaType> ParseMediaType(std::string_view value) {
     rest.remove_prefix(1);
     SkipBlanks(rest);
     if (rest.empty()) break;  // a trailing semicolon is tolerated
-    const std::string name = Lower(ConsumeToken(rest));
+    const std::string name = support::AsciiLower(ConsumeToken(rest));
     SkipBlanks(rest);
     if (name.empty() || rest.empty() || rest.front() != '=') return support::NewError("invalid media parameter");
     rest.remove_prefix(1);

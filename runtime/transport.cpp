@@ -6,6 +6,7 @@
 #include "runtime/encoding.h"
 #include "support/formats.h"
 #include "support/goquote.h"
+#include "support/text.h"
 
 namespace runtime {
 
@@ -13,19 +14,6 @@ namespace {
 
 constexpr const char* kDefaultMediaType = "application/json";
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Join(const std::vector<std::string>& items, const char* separator) {
-  std::string out;
-  for (const auto& item : items) {
-    if (!out.empty()) out += separator;
-    out += item;
-  }
-  return out;
-}
 
 // A failure that the reader never saw.
 support::Result<support::Error> Fail(support::Error err) { return {nullptr, std::move(err)}; }
@@ -46,11 +34,11 @@ Runtime::Runtime(std::string host, std::string base_path, std::vector<std::strin
 }
 
 void Runtime::SetConsumer(const std::string& media_type, std::shared_ptr<const Consumer> consumer) {
-  consumers_[Lower(media_type)] = std::move(consumer);
+  consumers_[support::AsciiLower(media_type)] = std::move(consumer);
 }
 
 void Runtime::SetProducer(const std::string& media_type, std::shared_ptr<const Producer> producer) {
-  producers_[Lower(media_type)] = std::move(producer);
+  producers_[support::AsciiLower(media_type)] = std::move(producer);
 }
 
 void Runtime::RegisterJSON(const std::string& media_type) {
@@ -78,7 +66,7 @@ support::Result<support::Error> Runtime::Submit(const ClientOperation& op) {
   if (!op.Reader) return Fail(support::NewError("operation " + op.ID + " has no response reader"));
   const support::FormatRegistry& formats = formats_ ? *formats_ : support::FormatRegistry::Default();
   ClientRequest request(op.Method, op.PathPattern);
-  const std::string accept = op.ProducesMediaTypes.empty() ? kDefaultMediaType : Join(op.ProducesMediaTypes, ", ");
+  const std::string accept = op.ProducesMediaTypes.empty() ? kDefaultMediaType : support::Join(op.ProducesMediaTypes, ", ");
   if (auto err = request.SetHeaderParam("Accept", accept)) return Fail(err);
   if (op.AuthInfo) {
     if (auto err = op.AuthInfo->AuthenticateRequest(request, formats)) return Fail(err);
@@ -94,7 +82,7 @@ support::Result<support::Error> Runtime::Submit(const ClientOperation& op) {
   if (!query.empty()) http.url += "?" + query;
   if (const auto& body = request.BodyParam()) {
     const std::string media_type =
-        Lower(op.ConsumesMediaTypes.empty() ? kDefaultMediaType : op.ConsumesMediaTypes.front());
+        support::AsciiLower(op.ConsumesMediaTypes.empty() ? kDefaultMediaType : op.ConsumesMediaTypes.front());
     const auto producer = producers_.find(media_type);
     if (producer == producers_.end()) return Fail(support::NewError("no producer: " + support::Quote(media_type)));
     auto produced = producer->second->Produce(*body);

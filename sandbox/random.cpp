@@ -4,6 +4,8 @@
 
 #include <openssl/rand.h>
 
+#include "support/text.h"
+
 namespace sandbox {
 
 namespace {
@@ -20,11 +22,10 @@ support::Error Fill(std::vector<unsigned char>& buf) {
 support::Result<std::string> RandomHex(int bytes) {
   std::vector<unsigned char> buf(static_cast<std::size_t>(bytes));
   if (auto err = Fill(buf)) return err;
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char b : buf) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
+    out += support::kHexLower[b >> 4];
+    out += support::kHexLower[b & 15];
   }
   return out;
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <ctime>
 
+#include "support/text.h"
+
 namespace sandbox {
 
 namespace {
@@ -91,7 +93,6 @@ std::optional<std::string> PercentDecode(std::string_view text) { return Decode(
 std::optional<std::string> QueryDecode(std::string_view text) { return Decode(text, true); }
 
 std::string PercentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
     const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(static_cast<char>(c)) ||
@@ -100,8 +101,8 @@ std::string PercentEncode(std::string_view text) {
       out += static_cast<char>(c);
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += support::kHexUpper[c >> 4];
+      out += support::kHexUpper[c & 15];
     }
   }
   return out;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "support/goquote.h"
+#include "support/text.h"
 
 namespace support::cli {
 namespace {
@@ -15,28 +16,6 @@ const Error& HelpRequested() {
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
-                        s.back() == '\v' || s.back() == '\f'))
-    s.pop_back();
-  return s;
-}
-
-std::string Trim(std::string s) {
-  s = TrimRight(std::move(s));
-  std::size_t start = 0;
-  while (start < s.size() && (s[start] == ' ' || s[start] == '\t' || s[start] == '\n' || s[start] == '\r'))
-    ++start;
-  return s.substr(start);
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 Error ParseBool(std::string_view text, bool* out) {
   static const char* kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
@@ -180,7 +159,7 @@ std::string FlagUsages(std::vector<std::shared_ptr<Flag>> flags) {
 }
 
 int EditDistance(std::string_view a, std::string_view b) {
-  const std::string s = Lower(a), t = Lower(b);
+  const std::string s = AsciiLower(a), t = AsciiLower(b);
   std::vector<int> prev(t.size() + 1), cur(t.size() + 1);
   for (std::size_t j = 0; j <= t.size(); ++j) prev[j] = static_cast<int>(j);
   for (std::size_t i = 1; i <= s.size(); ++i) {
@@ -272,9 +251,9 @@ std::string Command::UsageString() {
       s += "\n  " + name + std::string(pad - name.size(), ' ') + " " + c->short_help;
     }
   }
-  if (auto local = LocalFlags(); !local.empty()) s += "\n\nFlags:\n" + TrimRight(FlagUsages(local));
+  if (auto local = LocalFlags(); !local.empty()) s += "\n\nFlags:\n" + std::string(TrimRightSpace(FlagUsages(local)));
   if (auto inherited = InheritedFlags(); !inherited.empty())
-    s += "\n\nGlobal Flags:\n" + TrimRight(FlagUsages(inherited));
+    s += "\n\nGlobal Flags:\n" + std::string(TrimRightSpace(FlagUsages(inherited)));
   if (!children.empty())
     s += "\n\nUse \"" + CommandPath() + " [command] --help\" for more information about a command.";
   return s + "\n";
@@ -282,7 +261,7 @@ std::string Command::UsageString() {
 
 std::string Command::HelpString() {
   std::string s;
-  if (std::string text = Trim(long_help.empty() ? short_help : long_help); !text.empty()) s = text + "\n\n";
+  if (std::string text(TrimSpace(long_help.empty() ? short_help : long_help)); !text.empty()) s = text + "\n\n";
   if (Runnable() || !children_.empty()) s += UsageString();
   return s;
 }
@@ -292,7 +271,7 @@ std::vector<std::string> Command::Suggestions(std::string_view typed) const {
   for (const Command* c : Commands()) {
     if (c == help_command_) continue;
     const std::string name = c->Name();
-    if (EditDistance(typed, name) <= 2 || StartsWith(Lower(name), Lower(typed))) out.push_back(name);
+    if (EditDistance(typed, name) <= 2 || StartsWith(AsciiLower(name), AsciiLower(typed))) out.push_back(name);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 
 #include "support/config_formats.h"
 #include "support/goquote.h"
+#include "support/text.h"
 #include "support/hcl.h"
 #include "support/properties.h"
 #include "support/termsafe.h"
@@ -213,12 +214,12 @@ const Value* Reader::Find(const std::string& lowered_key) const {
 }
 
 bool Reader::IsSet(const std::string& key) const {
-  const std::string lowered = LowerAscii(key);
+  const std::string lowered = AsciiLower(key);
   return EnvOverrides(lowered) || Find(lowered) != nullptr;
 }
 
 std::optional<std::map<std::string, std::string>> Reader::GetStringMap(const std::string& key) const {
-  const std::string lowered = LowerAscii(key);
+  const std::string lowered = AsciiLower(key);
   if (EnvOverrides(lowered)) return std::map<std::string, std::string>{};
   const Value* node = Find(lowered);
   if (!node) return std::nullopt;

@@ -13,6 +13,8 @@
 #include <toml++/toml.h>
 #include <type_traits>
 
+#include "support/text.h"
+
 namespace support::config {
 
 namespace {
@@ -46,12 +48,7 @@ class JsonEvents final : public nlohmann::json_sax<nlohmann::json> {
   }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    // Drop the library's "[json.exception.parse_error.101] " prefix.
-    std::string text = ex.what();
-    if (const auto end = text.find("] "); text.starts_with("[json.exception.") && end != std::string::npos) {
-      text.erase(0, end + 2);
-    }
-    return Fail(text);
+    return Fail(std::string(WithoutJsonErrorTag(ex.what())));
   }
 
  private:
@@ -182,7 +179,6 @@ bool AllOf(std::string_view s, bool (*pred)(char)) {
   return true;
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsOctDigit(char c) { return c >= '0' && c <= '7'; }
 
 // [-+]? ( \.[0-9]+ | [0-9]+ ( \. [0-9]* )? ) ( [eE] [-+]? [0-9]+ )?

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "support/text.h"
+
 namespace support::config {
 
 std::string NumberText(std::int64_t n) { return std::to_string(n); }
@@ -15,13 +17,6 @@ std::string NumberText(double d) {
   return std::string(buf, res.ptr);
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool AppendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
@@ -84,7 +79,7 @@ Value& TreeBuilder::Slot() {
 
 Error TreeBuilder::Key(std::string_view key) {
   if (Error err = Count(key.size())) return err;
-  if (frames_.back().kind == Kind::kMap) frames_.back().key = LowerAscii(key);
+  if (frames_.back().kind == Kind::kMap) frames_.back().key = AsciiLower(key);
   return nullptr;
 }
 

@@ -39,7 +39,6 @@ inline constexpr std::size_t kMaxTextBytes = 16 << 20;  // keys and leaf texts t
 std::string NumberText(std::int64_t n);
 std::string NumberText(std::uint64_t n);
 std::string NumberText(double d);  // shortest form that reads back the same, never exponent notation
-std::string LowerAscii(std::string_view text);
 // Appends the UTF-8 form of `cp`; false (and nothing appended) for a
 // surrogate or a value past U+10FFFF.
 bool AppendUtf8(std::string& out, char32_t cp);

@@ -2,10 +2,11 @@
 
 #include <utility>
 
+#include "support/text.h"
+
 namespace support {
 namespace {
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Consumes one to three digits at text[i]; false when there is none.
@@ -25,7 +26,7 @@ bool IsUUIDV4(std::string_view text) {
     const char c = text[i];
     if (i == 8 || i == 13 || i == 18 || i == 23) {
       if (c != '-') return false;
-    } else if (!IsHex(c)) {
+    } else if (!IsHexDigit(c)) {
       return false;
     }
   }

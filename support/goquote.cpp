@@ -1,9 +1,10 @@
 #include "support/goquote.h"
 
+#include "support/text.h"
+
 namespace support {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
 
 // Code points a terminal would not show as a glyph: other control and format
 // characters, separators other than the blank, private use.
@@ -20,7 +21,7 @@ bool IsPrintable(char32_t cp) {
 }
 
 void AppendHex(std::string& out, char32_t v, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 0xf]);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHexLower[(v >> shift) & 0xf]);
 }
 
 }  // namespace

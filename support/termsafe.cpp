@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "support/goquote.h"
+#include "support/text.h"
 
 namespace support {
 
@@ -15,11 +16,10 @@ bool NeedsEscape(char32_t cp, bool keep_newline) {
   return (cp < 0x20 && cp != '\t' && (cp != '\n' || !keep_newline)) || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
 }
 
-constexpr char kHex[] = "0123456789abcdef";
 
 void AppendEscaped(std::string& out, const char* prefix, char32_t value, int digits) {
   out += prefix;
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHexLower[(value >> shift) & 0xF];
 }
 
 // Visits each code point (or invalid byte, as len == 0) until `visit` says stop;

@@ -1,5 +1,7 @@
 #include "support/uuid.h"
 
+#include "support/text.h"
+
 namespace support {
 namespace {
 
@@ -43,13 +45,12 @@ Result<UUID> UUID::Parse(std::string_view text) {
 }
 
 std::string UUID::String() const {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(36);
   for (std::size_t i = 0; i < bytes_.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(kHex[bytes_[i] >> 4]);
-    out.push_back(kHex[bytes_[i] & 0xf]);
+    out.push_back(kHexLower[bytes_[i] >> 4]);
+    out.push_back(kHexLower[bytes_[i] & 0xf]);
   }
   return out;
 }

@@ -2,13 +2,14 @@
 // extension: json, toml, yaml, properties, hcl), fed a whole file's text.
 // Property: the tree holds only lowered keys, as every lookup assumes.
 #include "fuzz/fuzz_support.h"
+#include "support/text.h"
 #include "support/config.h"
 
 namespace {
 
 void CheckKeys(const support::config::Value& value, std::string_view input) {
   for (const auto& [key, child] : value.entries) {
-    FUZZ_CHECK(key == support::config::LowerAscii(key), input);
+    FUZZ_CHECK(key == support::AsciiLower(key), input);
     if (child.is_map) CheckKeys(child, input);
   }
 }

@@ -2,18 +2,19 @@
 
 #include <random>
 
+#include "support/text.h"
+
 namespace sandboxtest {
 
 std::string NewGuid() {
   static std::mt19937_64 rng{std::random_device{}()};
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (int i = 0; i < 32; ++i) {
     if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
     int v = static_cast<int>(rng() & 15);
     if (i == 12) v = 4;
     if (i == 16) v = 8 | (v & 3);
-    out += kHex[v];
+    out += support::kHexLower[v];
   }
   return out;
 }

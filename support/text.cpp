@@ -1,0 +1,51 @@
+#include "support/text.h"
+
+namespace support {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string ShiftCase(std::string_view text, char from, char to) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= from && c <= from + 25) c = static_cast<char>(c - from + to);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::string AsciiLower(std::string_view text) { return ShiftCase(text, 'A', 'a'); }
+std::string AsciiUpper(std::string_view text) { return ShiftCase(text, 'a', 'A'); }
+
+std::string_view TrimRightSpace(std::string_view text) {
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view TrimSpace(std::string_view text) {
+  text = TrimRightSpace(text);
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string Join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
+std::string_view WithoutJsonErrorTag(std::string_view what) {
+  if (const auto end = what.find("] "); what.starts_with("[json.exception.") && end != std::string_view::npos) {
+    what.remove_prefix(end + 2);
+  }
+  return what;
+}
+
+}  // namespace support
