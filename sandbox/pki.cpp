@@ -59,7 +59,7 @@ struct CertShape {
 // A certificate for `key` named by `shape`, signed by `issuer_key` in the name of
 // `issuer` (null: self-signed).
 support::Result<CertPtr> MakeCert(const CertShape& shape, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key,
-                                  int days) {
+                                  long valid_for_seconds) {
   CertPtr cert(X509_new());
   if (!cert) return SslError("allocate a certificate");
   X509* x = cert.get();
@@ -69,7 +69,7 @@ support::Result<CertPtr> MakeCert(const CertShape& shape, EVP_PKEY* key, X509* i
   BigNumPtr bn(BN_bin2bn(serial, sizeof serial, nullptr));
   if (!bn || X509_set_version(x, 2) != 1 || BN_to_ASN1_INTEGER(bn.get(), X509_get_serialNumber(x)) == nullptr ||
       X509_gmtime_adj(X509_getm_notBefore(x), -3600) == nullptr ||
-      X509_gmtime_adj(X509_getm_notAfter(x), static_cast<long>(days) * 24 * 3600) == nullptr ||
+      X509_gmtime_adj(X509_getm_notAfter(x), valid_for_seconds - 3600) == nullptr ||
       X509_set_pubkey(x, key) != 1) {
     return SslError("fill in a certificate");
   }
@@ -110,7 +110,7 @@ support::Result<KeyPtr> NewKey() {
 
 }  // namespace
 
-support::Result<std::shared_ptr<const Pki>> Pki::Create(int days) {
+support::Result<std::shared_ptr<const Pki>> Pki::Create(const Shape& shape) {
   std::shared_ptr<Pki> pki(new Pki());
   auto dir = OwnedDir::Create("quorctl-sandbox");
   if (!dir.ok()) return dir.err;
@@ -122,18 +122,19 @@ support::Result<std::shared_ptr<const Pki>> Pki::Create(int days) {
                          {{NID_basic_constraints, "critical,CA:TRUE"},
                           {NID_key_usage, "critical,keyCertSign,cRLSign"},
                           {NID_subject_key_identifier, "hash"}}};
-  auto ca = MakeCert(ca_shape, ca_key.value.get(), nullptr, ca_key.value.get(), days);
+  auto ca = MakeCert(ca_shape, ca_key.value.get(), nullptr, ca_key.value.get(), Shape{}.valid_for_seconds);
   if (!ca.ok()) return ca.err;
 
   auto server_key = NewKey();
   if (!server_key.ok()) return server_key.err;
-  const CertShape server_shape{"127.0.0.1",
+  const CertShape server_shape{shape.common_name.c_str(),
                              {{NID_basic_constraints, "critical,CA:FALSE"},
                               {NID_key_usage, "critical,digitalSignature"},
                               {NID_ext_key_usage, "serverAuth"},
-                              {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                              {NID_subject_alt_name, shape.names.c_str()},
                               {NID_authority_key_identifier, "keyid:always"}}};
-  auto server = MakeCert(server_shape, server_key.value.get(), ca.value.get(), ca_key.value.get(), days);
+  auto server =
+      MakeCert(server_shape, server_key.value.get(), ca.value.get(), ca_key.value.get(), shape.valid_for_seconds);
   if (!server.ok()) return server.err;
 
   auto ca_pem = CertPem(ca.value.get());

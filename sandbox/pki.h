@@ -11,12 +11,21 @@
 
 namespace sandbox {
 
+// What the server certificate says; the defaults make a good one.
+struct CertificateShape {
+  std::string common_name = "127.0.0.1";
+  std::string names = "IP:127.0.0.1,DNS:localhost";  // subjectAltName
+  long valid_for_seconds = 30L * 24 * 3600;           // from an hour ago; under 3600: already expired
+};
+
 class Pki {
  public:
-  // Makes the CA, the server key and certificate (valid from an hour ago for
-  // `days` days) and writes them; the CA also under its hashed name, so the
+  using Shape = CertificateShape;
+
+  // Makes the CA (valid from an hour ago for 30 days), the server key and
+  // certificate, and writes them; the CA also under its hashed name, so the
   // directory works as a CA directory (SSL_CERT_DIR).
-  static support::Result<std::shared_ptr<const Pki>> Create(int days = 30);
+  static support::Result<std::shared_ptr<const Pki>> Create(const Shape& shape = {});
 
   const std::string& ca_file() const { return ca_file_; }      // trust this one
   const std::string& ca_dir() const { return dir_->path(); }   // hashed directory holding the CA
