@@ -36,7 +36,7 @@ class Child {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    args.insert(args.begin(), QUORCTL_SANDBOX_BINARY);
+    args.insert(args.begin(), testsupport::SandboxBinary());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -195,7 +195,7 @@ TEST(SandboxBinary, RefusesAFifoAsTheConfigurationWithoutBlocking) {
     const int reader = c.reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     ASSERT_EQ(reader >= 0, c.reader);
 
-    std::vector<std::string> args = {QUORCTL_SANDBOX_BINARY, "--write-config", fifo};
+    std::vector<std::string> args = {testsupport::SandboxBinary(), "--write-config", fifo};
     if (c.overwrite) args.push_back("--overwrite");
     // Only a guard against a hang: a normal run ends at once.
     const auto r = testsupport::RunProcess(args, testsupport::BaseEnvironment(), {.timeout = 120s});
@@ -235,7 +235,7 @@ TEST(SandboxBinary, UsesAGivenCertificate) {
 
 TEST(SandboxBinary, RefusesBadOptionsAndDocumentsItself) {
   const auto run = [](std::vector<std::string> args) {
-    args.insert(args.begin(), QUORCTL_SANDBOX_BINARY);
+    args.insert(args.begin(), testsupport::SandboxBinary());
     return testsupport::RunProcess(args, testsupport::BaseEnvironment());
   };
   const struct {

@@ -132,5 +132,6 @@ Environment BaseEnvironment() {
 }
 
 std::string QuorctlBinary() { return QUORCTL_BINARY; }
+std::string SandboxBinary() { return QUORCTL_SANDBOX_BINARY; }
 
 }  // namespace testsupport

@@ -40,5 +40,7 @@ Environment BaseEnvironment();
 
 // The quorctl executable built with the tests.
 std::string QuorctlBinary();
+// The quorctl-sandbox executable built with the tests.
+std::string SandboxBinary();
 
 }  // namespace testsupport
