@@ -433,8 +433,8 @@ TEST_F(ConfigSearch, DirectoriesAreExpandedMadeAbsoluteCleanedAndDeduplicated) {
     std::vector<std::string> dirs;
     std::string want;
   } cases[] = {
-      {{{"HOME", "/home/u"}}, {"$HOME", "."}, "[/home/u " + cwd + "]"},
-      {{{"HOME", "/home/u/"}}, {"${HOME}/./cfg/../", "/home/u"}, "[/home/u]"},
+      {{{"HOME", "/home/alice"}}, {"$HOME", "."}, "[/home/alice " + cwd + "]"},
+      {{{"HOME", "/home/alice/"}}, {"${HOME}/./cfg/../", "/home/alice"}, "[/home/alice]"},
       {{}, {"$HOME"}, "[" + cwd + "]"},  // unset HOME expands to nothing: the working directory
       {{{"HOME", "/h"}}, {"$HOME/$UNSET/x", "rel/dir"}, "[/h/x " + cwd + "/rel/dir]"},
       {{{"X", "/srv"}}, {"$X$X", "$", "${X"}, "[/srv/srv " + cwd + "/$ " + cwd + "/${X]"},

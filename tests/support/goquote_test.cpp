@@ -34,7 +34,7 @@ TEST(Quote, BackquotesWhenItCan) {
   EXPECT_EQ(support::QuoteBackquoteIfPossible("topic"), "`topic`");
   EXPECT_EQ(support::QuoteBackquoteIfPossible("has`tick"), R"("has`tick")");
   EXPECT_EQ(support::QuoteBackquoteIfPossible("new\nline"), R"("new\nline")");
-  EXPECT_EQ(support::JoinBracketed({"/home/u", "/work"}), "[/home/u /work]");
+  EXPECT_EQ(support::JoinBracketed({"/home/alice", "/home/alice/project"}), "[/home/alice /home/alice/project]");
   EXPECT_EQ(support::JoinBracketed({}), "[]");
 }
 
