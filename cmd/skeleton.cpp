@@ -43,22 +43,22 @@ std::unique_ptr<Command> NewCommand(const CommandText& text) {
   return c;
 }
 
-std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand spec) {
-  auto c = NewCommand(spec.text);
-  c->run = [&app, spec = std::move(spec)](Command&, const std::vector<std::string>& args) -> support::Error {
-    const ArgRule& rule = spec.args;
+std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
+  auto c = NewCommand(row.text);
+  c->run = [&app, row = std::move(row)](Command&, const std::vector<std::string>& args) -> support::Error {
+    const ArgRule& rule = row.args;
     const bool count_ok = rule.kind == ArgRule::kExactly ? args.size() == rule.count : args.size() >= rule.count;
     if (!count_ok) return support::NewError(rule.message);
     auto parsed = support::UUID::Parse(args[0]);
-    if (!parsed.ok()) return support::NewError(spec.uuid_failure(args[0], parsed.err));
-    if (spec.check) {
-      if (auto err = spec.check(args)) return err;
+    if (!parsed.ok()) return support::NewError(row.uuid_failure(args[0], parsed.err));
+    if (row.check) {
+      if (auto err = row.check(args)) return err;
     }
-    auto token = ChooseToken(app, spec.token);
+    auto token = ChooseToken(app, row.token);
     if (!token.ok()) return token.err;
     Invocation inv{app, parsed.value, args, *app.ctx.out,
                    quorsvc::NewService({app.settings.dsnUrl, token.value, app.ctx.http, app.ctx.getenv})};
-    return spec.run(inv);
+    return row.run(inv);
   };
   return c;
 }

@@ -77,7 +77,7 @@ struct ServiceCommand {
 };
 
 std::unique_ptr<Command> NewCommand(const CommandText& text);
-std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand spec);
+std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row);
 
 // Text the service sent, made safe to print on a terminal as one line.
 std::string Safe(std::string_view text);
