@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cmd/context.h"
+#include "support/error.h"
 #include "support/url.h"
 
 namespace support::config {
@@ -23,7 +24,15 @@ struct Settings {
   std::string superAdminToken;
   std::string mfrToken;
   std::string authToken;  // --auth-token of genpassphrase and lookupnetworkacl
+  std::string output;     // --output: "text" or "json"
 };
+
+// The environment variables the tool reads besides HOME, the CA variables and
+// the configuration keys.
+inline constexpr const char* kOutputVariable = "QUORCTL_OUTPUT";
+inline constexpr const char* kConfigVariable = "QUORCTL_CONFIG";
+inline constexpr const char* kEnvironmentVariable = "QUORCTL_ENVIRONMENT";
+inline constexpr const char* kDebugVariable = "QUORCTL_DEBUG";
 
 struct App {
   explicit App(Context& c);
@@ -32,6 +41,16 @@ struct App {
   Context& ctx;
   Settings settings;
   std::unique_ptr<support::config::Reader> config;
+  // A failure found before the profile is loaded (a bad QUORCTL_OUTPUT),
+  // reported by the start-up hook.
+  support::Error pending;
+  // Set when a JSON-mode command reported a service failure: exit status 1.
+  bool service_failed = false;
+
+  // Standard output carries only JSON.
+  bool json() const { return settings.output == "json"; }
+  // Where lines for the operator go: standard error in JSON mode.
+  std::ostream& notices() const { return json() ? *ctx.err : *ctx.out; }
 };
 
 }  // namespace cmd

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +13,30 @@
 
 namespace cmd {
 namespace {
+
+// A non-empty environment variable, through the run's world.
+std::optional<std::string> Variable(const App& app, const char* name) {
+  auto v = app.ctx.getenv ? app.ctx.getenv(name) : std::nullopt;
+  if (v && v->empty()) v.reset();
+  return v;
+}
+
+// The variables stand in for flags the command line does not give.
+void ApplyVariables(App& app, const support::cli::Flag& config, const support::cli::Flag& environment,
+                    const support::cli::Flag& output) {
+  Settings& s = app.settings;
+  if (!config.changed) s.configFile = Variable(app, kConfigVariable).value_or(s.configFile);
+  if (!environment.changed) s.environment = Variable(app, kEnvironmentVariable).value_or(s.environment);
+  if (output.changed) return;
+  if (auto mode = Variable(app, kOutputVariable)) {
+    if (std::find(output.choices.begin(), output.choices.end(), *mode) == output.choices.end()) {
+      app.pending = support::NewError("invalid value " + support::Quote(*mode) + " for " + kOutputVariable +
+                                      ": expected text or json");
+      return;
+    }
+    s.output = *mode;
+  }
+}
 
 void InitConfig(App& app) {
   auto reader = std::make_unique<support::config::Reader>(app.ctx.getenv);
@@ -24,9 +49,9 @@ void InitConfig(App& app) {
   }
   reader->AutomaticEnv();
   if (support::Error err = reader->ReadInConfig()) {
-    *app.ctx.out << err->Error() << "\n";
+    app.notices() << err->Error() << "\n";
   } else {
-    *app.ctx.out << "Using config file: " << reader->ConfigFileUsed() << "\n";
+    app.notices() << "Using config file: " << reader->ConfigFileUsed() << "\n";
   }
   app.config = std::move(reader);
 }
@@ -34,6 +59,7 @@ void InitConfig(App& app) {
 // Loads and checks the environment profile, in the order operators see the
 // failures: profile, DSN, scheme, then the three tokens.
 support::Error LoadProfile(App& app) {
+  if (app.pending) return app.pending;
   Settings& s = app.settings;
   std::optional<std::map<std::string, std::string>> profile;
   if (app.config && app.config->IsSet(s.environment)) profile = app.config->GetStringMap(s.environment);
@@ -67,6 +93,8 @@ support::Error LoadProfile(App& app) {
   return nullptr;
 }
 
+}  // namespace
+
 std::unique_ptr<Command> NewRootCommand(App& app) {
   auto root = NewCommand({
       .use = "quorctl",
@@ -75,12 +103,20 @@ std::unique_ptr<Command> NewRootCommand(App& app) {
                    "appliance\n\t       within the API.",
       .example = "",
   });
-  root->PersistentFlags().String(&app.settings.configFile, "config", "",
-                                 "config file (default is $HOME/.quorctl.yaml)");
-  root->PersistentFlags().String(&app.settings.environment, "environment", "development",
-                                 "The environment configuration to use (default: development)");
+  auto& config = root->PersistentFlags().String(&app.settings.configFile, "config", "",
+                                                "config file (default is $HOME/.quorctl.yaml)");
+  auto& environment = root->PersistentFlags().String(&app.settings.environment, "environment", "development",
+                                                     "The environment configuration to use (default: development)");
+  // Hidden: the help texts list exactly the flags they always have.
+  auto& output = root->PersistentFlags().StringP(&app.settings.output, "output", 'o', "text",
+                                                 "Output format: text or json.");
+  output.hidden = true;
+  output.choices = {"text", "json"};
   root->persistent_pre_run = [&app](Command&, const std::vector<std::string>&) { return LoadProfile(app); };
-  root->OnInitialize([&app] { InitConfig(app); });
+  root->OnInitialize([&app, &config, &environment, &output] {
+    ApplyVariables(app, config, environment, output);
+    InitConfig(app);
+  });
 
   using Factory = std::unique_ptr<Command> (*)(App&);
   static constexpr Factory kSubcommands[] = {
@@ -93,8 +129,6 @@ std::unique_ptr<Command> NewRootCommand(App& app) {
   return root;
 }
 
-}  // namespace
-
 App::App(Context& c) : ctx(c) {}
 App::~App() = default;
 
@@ -102,10 +136,12 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
   App app(ctx);
   auto root = NewRootCommand(app);
   if (support::Error err = root->Execute(args, *ctx.out, *ctx.err)) {
-    *ctx.out << err->Error() << "\n";
+    // In JSON mode standard output carries only JSON; the framework has
+    // already shown the text on standard error.
+    if (!app.json()) *ctx.out << err->Error() << "\n";
     return 255;
   }
-  return 0;
+  return app.service_failed ? 1 : 0;
 }
 
 int Execute(int argc, char** argv) {

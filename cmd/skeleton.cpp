@@ -20,7 +20,10 @@ support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice ch
     case TokenChoice::kOwnOrAdmin: return std::optional<std::string>(s.authToken.empty() ? s.adminToken : s.authToken);
     case TokenChoice::kOwnOrPrompt: {
       if (!s.authToken.empty()) return std::optional<std::string>(s.authToken);
-      auto typed = GetPasswd(app.ctx, "Appliance Auth Token: ");
+      // In JSON mode the prompt and its line end go to standard error.
+      Context shown = app.ctx;
+      shown.out = &app.notices();
+      auto typed = GetPasswd(shown, "Appliance Auth Token: ");
       if (!typed.ok()) return typed.err;
       return std::optional<std::string>(typed.value);
     }

@@ -96,14 +96,24 @@ struct Found {
 }  // namespace
 
 Error Flag::Set(std::string_view value) {
+  auto invalid = [&](const std::string& why) {
+    return NewError("invalid argument " + Quote(value) + " for " + Quote(Display()) + " flag: " + why);
+  };
   if (!is_bool) {
+    if (!choices.empty() && std::find(choices.begin(), choices.end(), value) == choices.end()) {
+      std::string expected = "expected ";
+      for (std::size_t i = 0; i < choices.size(); ++i)
+        expected += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
+      return invalid(expected);
+    }
     *text_target = std::string(value);
+    changed = true;
     return nullptr;
   }
   bool b = false;
-  if (Error e = ParseBool(value, &b))
-    return NewError("invalid argument " + Quote(value) + " for " + Quote(Display()) + " flag: " + e->Error());
+  if (Error e = ParseBool(value, &b)) return invalid(e->Error());
   *bool_target = b;
+  changed = true;
   return nullptr;
 }
 
@@ -114,14 +124,21 @@ std::string Flag::Display() const {
 
 void FlagSet::Add(std::shared_ptr<Flag> flag) { flags_.push_back(std::move(flag)); }
 
-void FlagSet::String(std::string* target, std::string name, std::string default_value, std::string usage) {
+Flag& FlagSet::String(std::string* target, std::string name, std::string default_value, std::string usage) {
+  return StringP(target, std::move(name), 0, std::move(default_value), std::move(usage));
+}
+
+Flag& FlagSet::StringP(std::string* target, std::string name, char shorthand, std::string default_value,
+                       std::string usage) {
   *target = default_value;
   auto f = std::make_shared<Flag>();
   f->name = std::move(name);
+  f->shorthand = shorthand;
   f->usage = std::move(usage);
   f->default_text = std::move(default_value);
   f->text_target = target;
-  Add(std::move(f));
+  Add(f);
+  return *f;
 }
 
 void FlagSet::Bool(bool* target, std::string name, char shorthand, bool default_value, std::string usage) {
@@ -140,6 +157,7 @@ const Flag* FlagSet::Lookup(std::string_view name) const { return FindIn(flags_,
 const Flag* FlagSet::LookupShorthand(char c) const { return FindShortIn(flags_, c); }
 
 std::string FlagUsages(std::vector<std::shared_ptr<Flag>> flags) {
+  std::erase_if(flags, [](const auto& f) { return f->hidden; });
   std::sort(flags.begin(), flags.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
   std::vector<std::pair<std::string, std::string>> lines;
   std::size_t widest = 0;
@@ -199,7 +217,8 @@ Command& Command::Root() { return parent_ ? parent_->Root() : *this; }
 
 std::vector<Command*> Command::Commands() const {
   std::vector<Command*> out;
-  for (const auto& c : children_) out.push_back(c.get());
+  for (const auto& c : children_)
+    if (!c->hidden) out.push_back(c.get());
   std::sort(out.begin(), out.end(), [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
   return out;
 }
@@ -251,9 +270,9 @@ std::string Command::UsageString() {
       s += "\n  " + name + std::string(pad - name.size(), ' ') + " " + c->short_help;
     }
   }
-  if (auto local = LocalFlags(); !local.empty()) s += "\n\nFlags:\n" + std::string(TrimRightSpace(FlagUsages(local)));
-  if (auto inherited = InheritedFlags(); !inherited.empty())
-    s += "\n\nGlobal Flags:\n" + std::string(TrimRightSpace(FlagUsages(inherited)));
+  if (auto local = FlagUsages(LocalFlags()); !local.empty()) s += "\n\nFlags:\n" + std::string(TrimRightSpace(local));
+  if (auto inherited = FlagUsages(InheritedFlags()); !inherited.empty())
+    s += "\n\nGlobal Flags:\n" + std::string(TrimRightSpace(inherited));
   if (!children.empty())
     s += "\n\nUse \"" + CommandPath() + " [command] --help\" for more information about a command.";
   return s + "\n";

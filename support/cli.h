@@ -28,6 +28,12 @@ struct Flag {
   bool is_bool = false;
   std::string* text_target = nullptr;
   bool* bool_target = nullptr;
+  // Accepted anywhere but listed in no help or usage text.
+  bool hidden = false;
+  // For a text flag: the only values accepted; empty: any text.
+  std::vector<std::string> choices;
+  // Whether the command line gave this flag (a default is not a choice).
+  bool changed = false;
 
   Error Set(std::string_view value);
   std::string Display() const;  // "-f, --flatten" or "--config"
@@ -35,7 +41,8 @@ struct Flag {
 
 class FlagSet {
  public:
-  void String(std::string* target, std::string name, std::string default_value, std::string usage);
+  Flag& String(std::string* target, std::string name, std::string default_value, std::string usage);
+  Flag& StringP(std::string* target, std::string name, char shorthand, std::string default_value, std::string usage);
   void Bool(bool* target, std::string name, char shorthand, bool default_value, std::string usage);
 
   const Flag* Lookup(std::string_view name) const;
@@ -48,7 +55,7 @@ class FlagSet {
   std::vector<std::shared_ptr<Flag>> flags_;
 };
 
-// The help/usage text of a block of flags, one line per flag in name order.
+// The help/usage text of a block of flags, one line per visible flag in name order.
 std::string FlagUsages(std::vector<std::shared_ptr<Flag>> flags);
 
 class Command {
@@ -59,6 +66,7 @@ class Command {
   std::string example;
   Hook run;                 // absent: the command only groups others
   Hook persistent_pre_run;  // runs before the run hook of this command or any beneath it
+  bool hidden = false;      // runs when named, but no help lists or suggests it
 
   Command* AddCommand(std::unique_ptr<Command> child);
   FlagSet& Flags() { return local_; }
