@@ -23,14 +23,41 @@ struct AuditLogOptions {
   std::string end;
 };
 
+constexpr std::int64_t kPageSize = 25;
+
+Json EntryJson(const quorsvc::AuditLog& e) {
+  return {{"id", e.ID},           {"appliance_guid", e.ApplianceGuid.String()},
+          {"occurrence", e.Occurance}, {"event_id", e.EventID},
+          {"name", e.Name},       {"details", e.Details},
+          {"description", e.Description}};
+}
+
+// JSON Lines, page after page without asking, each page written as it
+// arrives: only one page is held at a time, however long the log.
+support::Error ExportAuditLog(Invocation& inv, const AuditLogOptions& opts) {
+  for (std::int64_t page = 1;; ++page) {
+    auto result = inv.service.LookupAuditLog(inv.id, page, kPageSize, opts.start, opts.end);
+    if (!result.ok()) {
+      inv.Fail(*result.err, "");
+      return nullptr;
+    }
+    for (const auto& entry : result.value.Entries) inv.PrintJson(EntryJson(entry));
+    inv.out << std::flush;
+    const quorsvc::Meta& meta = result.value.Pagination;
+    // An empty page cannot be followed by more: a server that says otherwise
+    // would keep the export asking forever.
+    if (meta.CurrentPage >= meta.LastPage || result.value.Entries.empty()) return nullptr;
+  }
+}
+
 // Page after page until the last one, "q" or a failure.
 support::Error RunAuditLog(Invocation& inv, const AuditLogOptions& opts) {
-  constexpr std::int64_t kPageSize = 25;
+  if (inv.json()) return ExportAuditLog(inv, opts);
   std::istream& answers = *inv.app.ctx.in;
   for (std::int64_t page = 1;; ++page) {
     auto result = inv.service.LookupAuditLog(inv.id, page, kPageSize, opts.start, opts.end);
     if (!result.ok()) {
-      inv.PrintFailure(*result.err, "");
+      inv.Fail(*result.err, "");
       // The framework prints this text twice more: it holds the server's words.
       return support::NewError(Safe(result.err->Text()));
     }

@@ -29,6 +29,8 @@ struct Context {
   // HTTP client for the service requests; null: a libcurl client trusting the
   // CAs that the environment names (or the system's).
   std::shared_ptr<runtime::HTTPClient> http;
+  // Where QUORCTL_DEBUG traces HTTP exchanges; null: `err`.
+  std::ostream* trace = nullptr;
 };
 
 }  // namespace cmd

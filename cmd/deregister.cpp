@@ -6,7 +6,9 @@ namespace {
 
 support::Error RunDeregister(Invocation& inv) {
   if (auto err = inv.service.Deregister(inv.id)) {
-    inv.PrintFailure(*err, "");
+    inv.Fail(*err, "");
+  } else if (inv.json()) {
+    inv.PrintJson({{"id", inv.ID()}, {"deregistered", true}});
   } else {
     inv.out << "The appliance was successfully deregistered.\n";
   }

@@ -6,7 +6,8 @@ namespace {
 
 support::Error RunDisable(Invocation& inv) {
   return Finish(inv, inv.service.Disable(inv.id), "",
-                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); });
+                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
+                [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
 }
 
 }  // namespace

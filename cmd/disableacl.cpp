@@ -6,7 +6,7 @@ namespace {
 
 support::Error RunDisableAcl(Invocation& inv) {
   return Finish(inv, inv.service.DisableAcl(inv.id), "",
-                [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); });
+                [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); }, AclJson);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ namespace {
 support::Error RunEnable(Invocation& inv) {
   return Finish(inv, inv.service.Enable(inv.id),
                 "Unable to enable appliance '" + inv.ID() + "'\n",
-                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); });
+                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
+                [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ support::Error RunGenPassphrase(Invocation& inv) {
                   inv.out << "A passphrase was successfully generated, you may request it using the following "
                              "ID.\nAppliance ID: "
                           << inv.ID() << "\n\tPassphrase ID: " << Safe(stored) << "\n";
-                });
+                },
+                [&](const std::string& stored) { return Json{{"appliance_guid", inv.ID()}, {"id", stored}}; });
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ namespace {
 support::Error RunLookup(Invocation& inv) {
   return Finish(inv, inv.service.Lookup(inv.id),
                 "Unable to look up appliance '" + inv.ID() + "'\n",
-                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); });
+                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
+                [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
 }
 
 }  // namespace

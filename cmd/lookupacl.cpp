@@ -11,6 +11,11 @@ support::Error RunLookupAcl(Invocation& inv) {
                   for (std::size_t i = 0; i < acls.size(); ++i)
                     inv.out << "\n[" << i + 1 << "]: " << Safe(acls[i].ID) << "\n\tStatus: "
                             << Safe(acls[i].Status) << "\n\tPath: " << Safe(acls[i].Path) << "\n";
+                },
+                [&](const std::vector<quorsvc::Acl>& acls) {
+                  Json list = Json::array();
+                  for (const auto& acl : acls) list.push_back(AclJson(acl));
+                  return Json{{"appliance_guid", inv.ID()}, {"acls", std::move(list)}};
                 });
 }
 

@@ -29,7 +29,8 @@ support::Error RunLookupNetworkAcl(Invocation& inv, const LookupNetworkAclOption
                   } else {
                     printHumanReadableCidrBlocks(inv.out, blocks);
                   }
-                });
+                },
+                [&](const std::vector<std::string>& blocks) { return NetworkAclJson(inv, blocks); });
 }
 
 }  // namespace

@@ -12,6 +12,12 @@ support::Error RunPassphrase(Invocation& inv) {
                   inv.out << "Appliance ID: " << inv.ID() << " Passphrase ID: " << passphrase_id << "\n"
                           << "Note: This is sensitive data, please secure it appropriately!\n"
                           << "\tPassphrase: " << Safe(p.Passphrase) << "\n";
+                },
+                [](const quorsvc::Passphrase& p) {
+                  return Json{{"id", p.ID},
+                              {"appliance_guid", p.ApplianceID.String()},
+                              {"passphrase", p.Passphrase},
+                              {"created", p.Created}};
                 });
 }
 

@@ -11,6 +11,9 @@ support::Error RunPassphrases(Invocation& inv) {
                   if (ids.empty()) inv.out << "\tNo passphrases found.\n";
                   for (std::size_t i = 0; i < ids.size(); ++i)
                     inv.out << "\t[" << i + 1 << "]: " << Safe(ids[i]) << "\n";
+                },
+                [&](const std::vector<std::string>& ids) {
+                  return Json{{"appliance_guid", inv.ID()}, {"passphrase_ids", ids}};
                 });
 }
 

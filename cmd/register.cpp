@@ -6,16 +6,20 @@ namespace {
 
 support::Error RunRegister(Invocation& inv) {
   auto result = inv.service.Register(inv.id);
-  if (!result.ok()) {
+  // In text mode a failed registration is the command's own error.
+  if (!result.ok() && !inv.json()) {
     const quorsvc::Error& e = *result.err;
     return support::NewError(
         "There was an error while registering the specified appliance, see the following for more "
         "details.\n\tStatus: " +
         std::to_string(e.Status) + "\n\tTitle: " + Safe(e.Title) + "\n\tDetails: " + Safe(e.Detail) + "\n");
   }
-  inv.out << "Registration was successful, details found below.\n\tAuthToken: " << Safe(result.value.AuthToken)
-          << "\n";
-  return nullptr;
+  return Finish(
+      inv, result, "",
+      [&](const quorsvc::Appliance& a) {
+        inv.out << "Registration was successful, details found below.\n\tAuthToken: " << Safe(a.AuthToken) << "\n";
+      },
+      [](const quorsvc::Appliance& a) { return Json{{"id", a.ID.String()}, {"auth_token", a.AuthToken}}; });
 }
 
 }  // namespace

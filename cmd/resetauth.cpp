@@ -9,7 +9,8 @@ support::Error RunResetAuth(Invocation& inv) {
                 [&](const quorsvc::Appliance& a) {
                   PrintAppliance(inv.out, a);
                   inv.out << "\tAuth Token: " << Safe(a.AuthToken) << "\n";
-                });
+                },
+                [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kYes); });
 }
 
 }  // namespace

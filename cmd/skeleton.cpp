@@ -31,6 +31,23 @@ support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice ch
   return std::optional<std::string>();
 }
 
+// With QUORCTL_DEBUG set (and not "0"), every exchange is traced with all
+// configured tokens masked.
+quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token) {
+  const Settings& s = app.settings;
+  quorsvc::ServiceOptions options;
+  options.dsn = s.dsnUrl;
+  options.token = token;
+  options.http = app.ctx.http;
+  options.getenv = app.ctx.getenv;
+  const auto debug = app.ctx.getenv ? app.ctx.getenv(kDebugVariable) : std::nullopt;
+  if (debug && !debug->empty() && *debug != "0") {
+    options.trace = app.ctx.trace ? app.ctx.trace : app.ctx.err;
+    options.secrets = {s.adminToken, s.superAdminToken, s.mfrToken, s.authToken};
+  }
+  return quorsvc::NewService(options);
+}
+
 }  // namespace
 
 std::string StandardUUIDFailure(const std::string& typed, const support::Error&) {
@@ -59,8 +76,7 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
     }
     auto token = ChooseToken(app, row.token);
     if (!token.ok()) return token.err;
-    Invocation inv{app, parsed.value, args, *app.ctx.out,
-                   quorsvc::NewService({app.settings.dsnUrl, token.value, app.ctx.http, app.ctx.getenv})};
+    Invocation inv{app, parsed.value, args, *app.ctx.out, NewAppService(app, token.value)};
     return row.run(inv);
   };
   return c;
@@ -78,7 +94,53 @@ void PrintAcl(std::ostream& out, const quorsvc::Acl& acl) {
       << "\n\tPath: " << Safe(acl.Path) << "\n";
 }
 
-void Invocation::PrintFailure(const quorsvc::Error& err, const std::string& heading) const {
+Json ApplianceJson(const quorsvc::Appliance& a, WithToken token) {
+  Json j = {{"id", a.ID.String()}, {"created", a.Created}, {"status", a.Status}};
+  if (token == WithToken::kYes) j["auth_token"] = a.AuthToken;
+  return j;
+}
+
+Json AclJson(const quorsvc::Acl& acl) {
+  return {{"id", acl.ID}, {"status", acl.Status}, {"path", acl.Path}, {"appliance_guid", acl.ApplianceID.String()}};
+}
+
+Json NetworkAclJson(const Invocation& inv, const std::vector<std::string>& blocks) {
+  return {{"appliance_guid", inv.ID()}, {"cidr_blocks", blocks}};
+}
+
+std::string DumpJson(const Json& value) {
+  const std::string raw = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Outside strings the text is ASCII, so these bytes are always string content.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto b = static_cast<unsigned char>(raw[i]);
+    unsigned code = 0;
+    if (b == 0x7f) {
+      code = b;
+    } else if (b == 0xc2 && i + 1 < raw.size() && static_cast<unsigned char>(raw[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(raw[i + 1]) <= 0x9f) {
+      code = static_cast<unsigned char>(raw[++i]);
+    } else {
+      out += raw[i];
+      continue;
+    }
+    out += "\\u00";
+    out += kHex[code >> 4];
+    out += kHex[code & 0xf];
+  }
+  return out;
+}
+
+void Invocation::PrintJson(const Json& value) const { out << DumpJson(value) << "\n"; }
+
+void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) const {
+  if (json()) {
+    PrintJson({{"error", {{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}}}});
+    app.service_failed = true;
+    return;
+  }
   out << heading << "\nError:\n\tStatus: " << err.Status << "\n\tTitle: " << Safe(err.Title)
       << "\n\tDetail: " << Safe(err.Detail) << "\n";
 }

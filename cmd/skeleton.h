@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cmd/app.h"
 #include "quorsvc/client.h"
 #include "support/cli.h"
@@ -19,6 +21,8 @@
 namespace cmd {
 
 using support::cli::Command;
+// What a command prints in JSON mode; members keep the order they were added.
+using Json = nlohmann::ordered_json;
 
 struct CommandText {
   std::string use;
@@ -57,9 +61,19 @@ struct Invocation {
   // The canonical text of the appliance UUID, as headings and results show it.
   std::string ID() const { return id.String(); }
 
-  // The heading line (when not empty) and the error block of a failed call.
-  void PrintFailure(const quorsvc::Error& err, const std::string& heading) const;
+  bool json() const { return app.json(); }
+
+  // Reports a failed call. Text: the heading line (when not empty) and the
+  // error block. JSON: the error object, and the run ends with status 1.
+  void Fail(const quorsvc::Error& err, const std::string& heading) const;
+  // One JSON value on one line.
+  void PrintJson(const Json& value) const;
 };
+
+// Valid UTF-8 JSON on one line: invalid bytes become U+FFFD, and DEL and the
+// C1 controls are escaped as well, so no raw control reaches a terminal.
+std::string DumpJson(const Json& value);
+
 
 // The failure text for a first argument that is no UUID.
 using UUIDFailure = std::function<std::string(const std::string& typed, const support::Error& why)>;
@@ -87,16 +101,27 @@ void PrintAppliance(std::ostream& out, const quorsvc::Appliance& appliance);
 // "Appliance Details:" and the component's ID, Status and Path lines.
 void PrintAcl(std::ostream& out, const quorsvc::Acl& acl);
 
-// Prints the result of a call with `print`, or its failure with the heading;
-// either way the command itself succeeds.
-template <class T, class Print>
+// The record as JSON: id, created, status, and auth_token when asked for.
+enum class WithToken { kNo, kYes };
+Json ApplianceJson(const quorsvc::Appliance& appliance, WithToken token);
+// The component as JSON: id, status, path, appliance_guid.
+Json AclJson(const quorsvc::Acl& acl);
+
+// The whitelist as JSON: appliance_guid and cidr_blocks.
+Json NetworkAclJson(const Invocation& inv, const std::vector<std::string>& blocks);
+
+// Prints the result of a call (with `print`, or as the JSON `to_json` makes of
+// it), or reports its failure under the heading; the command itself succeeds.
+template <class T, class Print, class ToJson>
 support::Error Finish(const Invocation& inv, const quorsvc::Result<T>& result, const std::string& heading,
-                      Print print) {
+                      Print print, ToJson to_json) {
   if (!result.ok()) {
-    inv.PrintFailure(*result.err, heading);
-    return nullptr;
+    inv.Fail(*result.err, heading);
+  } else if (inv.json()) {
+    inv.PrintJson(to_json(result.value));
+  } else {
+    print(result.value);
   }
-  print(result.value);
   return nullptr;
 }
 

@@ -25,7 +25,8 @@ support::Error RunUpdateNetworkAcl(Invocation& inv) {
                   inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
                   for (std::size_t i = 0; i < list.size(); ++i)
                     inv.out << "\t[" << i + 1 << "] " << Safe(list[i]) << "\n";
-                });
+                },
+                [&](const std::vector<std::string>& list) { return NetworkAclJson(inv, list); });
 }
 
 }  // namespace

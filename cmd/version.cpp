@@ -16,7 +16,11 @@ std::unique_ptr<Command> NewVersionCommand(App& app) {
       .example = "",
   });
   c->run = [&app](Command&, const std::vector<std::string>&) -> support::Error {
-    *app.ctx.out << "Version: " << kVersion << " (build: " << kBuild << ")\n";
+    if (app.json()) {
+      *app.ctx.out << DumpJson({{"version", kVersion}, {"build", kBuild}}) << "\n";
+    } else {
+      *app.ctx.out << "Version: " << kVersion << " (build: " << kBuild << ")\n";
+    }
     return nullptr;
   };
   return c;

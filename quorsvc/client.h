@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,9 @@ struct ServiceOptions {
   // name through `getenv`, else the system's.
   std::shared_ptr<runtime::HTTPClient> http;
   std::function<std::optional<std::string>(const std::string&)> getenv;
+  // When set, every exchange is traced there; the token and `secrets` are masked.
+  std::ostream* trace = nullptr;
+  std::vector<std::string> secrets;
 };
 
 // The one place a Service is assembled: transport, credentials, facade.

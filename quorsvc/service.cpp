@@ -7,6 +7,7 @@
 #include "quorsvc/client/operations/operations_client.h"
 #include "quorsvc/models/models.h"
 #include "runtime/http.h"
+#include "runtime/trace.h"
 #include "runtime/transport.h"
 #include "support/formats.h"
 
@@ -29,6 +30,11 @@ Service NewService(const ServiceOptions& options) {
   if (!http) {
     auto getenv = options.getenv ? options.getenv : [](const std::string&) { return std::optional<std::string>(); };
     http = runtime::NewCurlClient(runtime::TrustFromEnvironment(getenv));
+  }
+  if (options.trace) {
+    std::vector<std::string> secrets = options.secrets;
+    if (options.token) secrets.push_back(*options.token);
+    http = runtime::NewTracingClient(std::move(http), *options.trace, std::move(secrets));
   }
   auto facade = client::NewApplianceClient(NewTransport(options.dsn, std::move(http)),
                                            &support::FormatRegistry::Default());

@@ -75,6 +75,9 @@ support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
   http.set_payload_max_length(kMaxBodyBytes);
   http.set_read_timeout(10, 0);
   http.set_write_timeout(10, 0);
+  // A client paging through a long audit log keeps one connection, as it
+  // would with the real service; the library's default closes it every 5.
+  http.set_keep_alive_max_count(10000);
   const auto serve = [&api](const httplib::Request& req, httplib::Response& res) { Send(api.Handle(FromHttp(req)), res); };
   // Every path goes to the API, which knows its own routes.
   http.Get(".*", serve);

@@ -58,15 +58,10 @@ class Commands : public ::testing::Test {
   }
 
   ProcessResult Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
-    auto env = testsupport::BaseEnvironment();
-    env["HOME"] = home.path();
-    env["SSL_CERT_FILE"] = server.ca_file();
-    testsupport::ProcessOptions options;
-    options.cwd = home.path();
-    options.stdin_text = input;
-    std::vector<std::string> argv{testsupport::QuorctlBinary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testsupport::RunProcess(argv, env, options);
+    return testsupport::RunQuorctl(args, {.home = home.path(),
+                                          .ca_file = server.ca_file(),
+                                          .secrets = {"admin-secret", "superadmin-secret", "mfr-secret"},
+                                          .options = {.stdin_text = input}});
   }
 
   std::string ConfigLine() const { return "Using config file: " + home.File(".quorctl.yaml") + "\n"; }

@@ -91,17 +91,12 @@ class Hostile : public ::testing::Test {
 
   ProcessResult Quorctl(const std::vector<std::string>& args, const std::string& ca_file,
                         std::size_t address_space_limit = 0) {
-    auto env = testsupport::BaseEnvironment();
-    env["HOME"] = home.path();
-    env["SSL_CERT_FILE"] = ca_file;
-    testsupport::ProcessOptions options;
-    options.cwd = home.path();
-    options.address_space_limit = address_space_limit;
-    // A hang guard only: the tool's own time-out is 30 seconds.
-    options.timeout = 120s;
-    std::vector<std::string> argv{testsupport::QuorctlBinary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testsupport::RunProcess(argv, env, options);
+    return testsupport::RunQuorctl(
+        args, {.home = home.path(),
+               .ca_file = ca_file,
+               .secrets = {std::begin(kTokens), std::end(kTokens)},
+               // A hang guard only: the tool's own time-out is 30 seconds.
+               .options = {.timeout = 120s, .address_space_limit = address_space_limit}});
   }
 
   std::string ConfigLine() const { return "Using config file: " + home.File(".quorctl.yaml"); }
@@ -112,6 +107,7 @@ class Hostile : public ::testing::Test {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(RawControl(r.out), "") << testing::PrintToString(r.out);
     EXPECT_EQ(RawControl(r.err), "") << testing::PrintToString(r.err);
+    EXPECT_EQ(RawControl(r.trace), "") << testing::PrintToString(r.trace);
     for (const std::string& token : kTokens) {
       EXPECT_EQ(r.out.find(token), std::string::npos) << token;
       EXPECT_EQ(r.err.find(token), std::string::npos) << token;

@@ -18,18 +18,13 @@ class QuorctlTest : public SandboxTest {
     if (HasFatalFailure()) return;
     config_ = home_.File(".quorctl.yaml");
     ASSERT_EQ(sandbox::WriteProfile(config_, server_->url(), kTokens, sandbox::Existing::kRefuse), nullptr);
-    env_ = testsupport::BaseEnvironment();
-    env_["HOME"] = home_.path();
-    env_["SSL_CERT_FILE"] = server_->ca_file();
   }
 
   testsupport::ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::vector<std::string> argv = {testsupport::QuorctlBinary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    testsupport::ProcessOptions options;
-    options.stdin_text = input;
-    options.cwd = home_.path();
-    return testsupport::RunProcess(argv, env_, options);
+    return testsupport::RunQuorctl(args, {.home = home_.path(),
+                                          .ca_file = server_->ca_file(),
+                                          .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer},
+                                          .options = {.stdin_text = input}});
   }
 
   // Runs a command that must succeed; returns its output after the config line.
@@ -53,7 +48,6 @@ class QuorctlTest : public SandboxTest {
 
   testsupport::TempDir home_;
   std::string config_;
-  testsupport::Environment env_;
 };
 
 TEST_F(QuorctlTest, TourOfEveryCommand) {

@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -129,6 +132,44 @@ Environment BaseEnvironment() {
     if (const char* value = std::getenv(name)) env[name] = value;
   }
   return env;
+}
+
+namespace {
+
+bool IsTraceLine(std::string_view line) {
+  return line == ">" || line == "<" || line.starts_with("> ") || line.starts_with("< ") || line.starts_with("! ");
+}
+
+}  // namespace
+
+ProcessResult RunQuorctl(const std::vector<std::string>& args, const QuorctlRun& run) {
+  Environment env = BaseEnvironment();
+  env["HOME"] = run.home;
+  env["SSL_CERT_FILE"] = run.ca_file;
+  env["QUORCTL_DEBUG"] = "1";
+  for (const auto& [name, value] : run.env) env[name] = value;
+  ProcessOptions options = run.options;
+  if (options.cwd.empty()) options.cwd = run.home;
+  std::vector<std::string> argv{QuorctlBinary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProcessResult r = RunProcess(argv, env, options);
+
+  std::string operator_lines;
+  for (std::size_t start = 0; start < r.err.size();) {
+    std::size_t end = r.err.find('\n', start);
+    end = end == std::string::npos ? r.err.size() : end + 1;
+    const std::string_view line = std::string_view(r.err).substr(start, end - start);
+    std::string_view bare = line;
+    if (bare.ends_with('\n')) bare.remove_suffix(1);
+    (IsTraceLine(bare) ? r.trace : operator_lines) += line;
+    start = end;
+  }
+  r.err = std::move(operator_lines);
+  for (const auto& secret : run.secrets) {
+    if (secret.empty()) continue;
+    EXPECT_EQ(r.trace.find(secret), std::string::npos) << "a token in the trace: " << r.trace;
+  }
+  return r;
 }
 
 std::string QuorctlBinary() { return QUORCTL_BINARY; }

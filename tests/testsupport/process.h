@@ -19,6 +19,7 @@ struct ProcessResult {
   int exit_code = -1;  // -1 when it did not exit normally
   int signal = 0;      // the signal that ended it, 0 if none
   bool timed_out = false;
+  std::string trace;   // RunQuorctl: the HTTP trace lines, taken out of `err`
 };
 
 struct ProcessOptions {
@@ -37,6 +38,21 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const Environment
 
 // PATH and the loopback NO_PROXY settings, nothing else: add HOME and the rest.
 Environment BaseEnvironment();
+
+// How to run the built quorctl against a test server.
+struct QuorctlRun {
+  std::string home;     // HOME, and the working directory unless options.cwd says otherwise
+  std::string ca_file;  // SSL_CERT_FILE
+  // Configured tokens: the test fails if one shows up in a trace line.
+  std::vector<std::string> secrets;
+  Environment env{};  // added to the base environment
+  ProcessOptions options{};
+};
+
+// Runs quorctl with QUORCTL_DEBUG=1, so every exchange of every case is traced;
+// the trace lines ("> ", "< ", "! " and the bare ">" and "<" lines) are moved
+// from `err` to `trace`, and `err` holds what the operator sees without it.
+ProcessResult RunQuorctl(const std::vector<std::string>& args, const QuorctlRun& run);
 
 // The quorctl executable built with the tests.
 std::string QuorctlBinary();
