@@ -24,6 +24,9 @@ support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice ch
       Context shown = app.ctx;
       shown.out = &app.notices();
       auto typed = GetPasswd(shown, "Appliance Auth Token: ");
+      // A terminal gets its line end from the reader; standard error always
+      // gets one in JSON mode, so what follows there starts on its own line.
+      if (app.json() && !app.ctx.stdin_is_terminal) *shown.out << "\n";
       if (!typed.ok()) return typed.err;
       return std::optional<std::string>(typed.value);
     }

@@ -67,6 +67,9 @@ class TracingClient : public HTTPClient {
       : inner_(std::move(inner)), out_(out), secrets_(std::move(secrets)) {}
 
   support::Result<HttpResponse> Do(const HttpRequest& request) override {
+    // The token this request sends is masked wherever the exchange shows it.
+    exchange_secrets_ = secrets_;
+    if (auto token = FindHeader(request.headers, "X-Auth-Token")) exchange_secrets_.push_back(*token);
     Line("> ", request.method + " " + request.url);
     Headers(">", request.headers);
     if (request.body) Body(">", *request.body);
@@ -89,7 +92,7 @@ class TracingClient : public HTTPClient {
 
  private:
   void Line(std::string_view mark, std::string_view text) {
-    out_ << mark << support::TerminalSafeLine(MaskSecrets(text, secrets_)) << "\n";
+    out_ << mark << support::TerminalSafeLine(MaskSecrets(text, exchange_secrets_)) << "\n";
   }
 
   void Headers(std::string_view mark, const runtime::Headers& headers) {
@@ -101,7 +104,7 @@ class TracingClient : public HTTPClient {
 
   void Body(std::string_view mark, std::string_view body) {
     out_ << mark << "\n";
-    const std::string shown = support::TerminalSafe(MaskSecrets(body, secrets_));
+    const std::string shown = support::TerminalSafe(MaskSecrets(body, exchange_secrets_));
     std::size_t start = 0;
     while (start < shown.size()) {
       const std::size_t end = std::min(shown.find('\n', start), shown.size());
@@ -113,6 +116,7 @@ class TracingClient : public HTTPClient {
   std::shared_ptr<HTTPClient> inner_;
   std::ostream& out_;
   std::vector<std::string> secrets_;
+  std::vector<std::string> exchange_secrets_;
 };
 
 }  // namespace

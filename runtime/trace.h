@@ -20,8 +20,8 @@ inline constexpr std::string_view kMask = "xxxxx";
 // text too; anything else is left as it is, also in text that is not JSON.
 std::string MaskSecrets(std::string_view text, const std::vector<std::string>& secrets);
 
-// Passes requests to `inner` and traces them on `out`. The X-Auth-Token value
-// and each of `secrets` never reach the trace.
+// Passes requests to `inner` and traces them on `out`. Each request's
+// X-Auth-Token value and each of `secrets` never reach the trace.
 std::shared_ptr<HTTPClient> NewTracingClient(std::shared_ptr<HTTPClient> inner, std::ostream& out,
                                              std::vector<std::string> secrets);
 

@@ -510,3 +510,39 @@ TEST_F(CmdTest, UnknownCommandAndFlagErrors) {
 }
 
 }  // namespace
+
+// QUORCTL_CONFIG and QUORCTL_ENVIRONMENT stand in for the flags when the
+// command line does not give them; empty variables count as absent.
+TEST_F(CmdTest, VariablesStandInForAbsentFlags) {
+  WriteHomeConfig(".quorctl.yaml", "development: {}\n");
+  const std::string staging = work.Write("staging.yaml", "staging:\n" + std::string(kProfileYaml).substr(13));
+  const std::string other = work.Write("other.yaml", kProfileYaml);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> vars;
+    std::vector<std::string> flags;
+    std::string file_used;  // empty: the home file
+    int status;
+  } cases[] = {
+      {"file and environment from variables", {{"QUORCTL_CONFIG", staging}, {"QUORCTL_ENVIRONMENT", "staging"}}, {},
+       staging, 0},
+      {"--config wins over QUORCTL_CONFIG", {{"QUORCTL_CONFIG", staging}}, {"--config", other}, other, 0},
+      {"--environment wins over QUORCTL_ENVIRONMENT",
+       {{"QUORCTL_CONFIG", other}, {"QUORCTL_ENVIRONMENT", "staging"}}, {"--environment", "development"}, other, 0},
+      {"an explicit empty --config searches as usual", {{"QUORCTL_CONFIG", staging}}, {"--config="}, "", 255},
+      {"empty variables are absent", {{"QUORCTL_CONFIG", ""}, {"QUORCTL_ENVIRONMENT", ""}}, {}, "", 255},
+      {"the variable's environment must exist", {{"QUORCTL_CONFIG", other}, {"QUORCTL_ENVIRONMENT", "nope"}}, {},
+       other, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env = {{"HOME", home.path()}};
+    env.insert(c.vars.begin(), c.vars.end());
+    std::vector<std::string> args = {"version"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const auto r = Quorctl(args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    const std::string used = c.file_used.empty() ? home.File(".quorctl.yaml") : c.file_used;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Using config file: " + used);
+  }
+}

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/termsafe.h"
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/process.h"
@@ -114,6 +116,27 @@ class Hostile : public ::testing::Test {
     }
     EXPECT_EQ(r.out.find("\n\tID: forged"), std::string::npos) << r.out;
   }
+
+  // JSON mode: standard output is JSON Lines and nothing else; a failure is
+  // the error object and exit status 1.
+  void ExpectJsonLines(const ProcessResult& r, bool success_answer) {
+    EXPECT_EQ(r.err, ConfigLine() + "\n");
+    ASSERT_FALSE(r.out.empty());
+    ASSERT_EQ(r.out.back(), '\n');
+    nlohmann::json last;
+    for (std::size_t start = 0; start < r.out.size();) {
+      const std::size_t end = r.out.find('\n', start);
+      ASSERT_NO_THROW(last = nlohmann::json::parse(r.out.substr(start, end - start))) << r.out;
+      start = end + 1;
+    }
+    if (last.contains("error")) {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_TRUE(last["error"]["status"].is_number_integer()) << last;
+    } else {
+      EXPECT_TRUE(success_answer) << r.out;
+      EXPECT_EQ(r.exit_code, 0);
+    }
+  }
 };
 
 // Error answers whose texts carry terminal escapes: an OSC 52 clipboard write,
@@ -147,19 +170,27 @@ TEST_F(Hostile, ErrorTextsReachNoStreamRaw) {
   for (const Answer& answer : answers) {
     for (const ServiceCommand& command : ServiceCommands()) {
       SCOPED_TRACE(answer.name + ": " + command.args[0]);
-      testsupport::RawTlsServer server(answer.raw);
-      WriteProfile(server.host());
-      const ProcessResult r = Quorctl(command.args, server.ca_file());
-      EXPECT_EQ(server.Requests().size(), 1u);
-      ExpectNothingRaw(r);
-      EXPECT_EQ(FirstLine(r.out), ConfigLine());
-      if (answer.shown.empty()) continue;  // a success answer: each command prints what fits it
-      EXPECT_EQ(r.exit_code, command.failure_status) << r.out << r.err;
-      if (!command.heading.empty()) {
-        EXPECT_NE(r.out.find("\n" + command.heading + "\n"), std::string::npos) << r.out;
-      }
-      if (command.args[0] != answer.hidden_by) {
-        EXPECT_NE((r.out + r.err).find(answer.shown), std::string::npos) << r.out << r.err;
+      for (const bool json : {false, true}) {
+        testsupport::RawTlsServer server(answer.raw);
+        WriteProfile(server.host());
+        std::vector<std::string> args = command.args;
+        if (json) args.insert(args.begin(), {"-o", "json"});
+        const ProcessResult r = Quorctl(args, server.ca_file());
+        EXPECT_EQ(server.Requests().size(), 1u);
+        ExpectNothingRaw(r);
+        if (json) {
+          ExpectJsonLines(r, answer.shown.empty());
+          continue;
+        }
+        EXPECT_EQ(FirstLine(r.out), ConfigLine());
+        if (answer.shown.empty()) continue;  // a success answer: each command prints what fits it
+        EXPECT_EQ(r.exit_code, command.failure_status) << r.out << r.err;
+        if (!command.heading.empty()) {
+          EXPECT_NE(r.out.find("\n" + command.heading + "\n"), std::string::npos) << r.out;
+        }
+        if (command.args[0] != answer.hidden_by) {
+          EXPECT_NE((r.out + r.err).find(answer.shown), std::string::npos) << r.out << r.err;
+        }
       }
     }
   }

@@ -1,0 +1,86 @@
+// The loopback server, a home folder with a profile for it, and the canned
+// answers of the command suites.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/testsupport/https_server.h"
+#include "tests/testsupport/process.h"
+#include "tests/testsupport/tempdir.h"
+
+namespace e2etest {
+
+using testsupport::ProcessResult;
+
+inline constexpr const char* kId = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
+inline const std::string kPath = std::string("/alpha/appliances/") + kId;
+
+inline const std::string kAppliance =
+    std::string(R"({"data":{"attributes":{"created":"2026-01-02T03:04:05Z","status":"enabled"},"id":")") + kId +
+    R"(","type":"appliance"}})";
+inline const std::string kWithToken =
+    std::string(R"({"data":{"attributes":{"auth_token":"new-token","created":"2026-01-02T03:04:05Z",)"
+                R"("status":"disabled"},"id":")") +
+    kId + R"(","type":"appliance"}})";
+
+inline std::string ErrorBody(int status, const std::string& title, const std::string& detail) {
+  return R"({"errors":[{"detail":")" + detail + R"(","status":)" + std::to_string(status) + R"(,"title":")" + title +
+         R"("}]})";
+}
+
+inline const std::string kNotFound = ErrorBody(404, "Not Found", "No such appliance");
+inline const std::string kNotFoundBlock = "\nError:\n\tStatus: 404\n\tTitle: Not Found\n\tDetail: No such appliance\n";
+
+inline std::string Acl(const std::string& status) {
+  return R"({"data":{"attributes":{"appliance_guid":")" + std::string(kId) +
+         R"(","path":"/acl/ip","status":")" + status + R"("},"id":"ip_acl","type":"acl"}})";
+}
+
+inline std::string Whitelist(const std::string& blocks) {
+  return R"({"data":{"attributes":{"cidr_blocks":)" + blocks + R"(},"id":"ip_acl","type":"ip_acl"}})";
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  testsupport::LoopbackServer server;
+  testsupport::TempDir home;
+
+  void SetUp() override {
+    home.Write(".quorctl.yaml", "development:\n  dsn: https://" + server.host() +
+                                    "/alpha\n  admintoken: admin-secret\n  superadmintoken: superadmin-secret\n"
+                                    "  mfrtoken: mfr-secret\n");
+  }
+
+  ProcessResult Quorctl(const std::vector<std::string>& args, const std::string& input = "",
+                        const testsupport::Environment& env = {}) {
+    return testsupport::RunQuorctl(args, {.home = home.path(),
+                                          .ca_file = server.ca_file(),
+                                          .secrets = {"admin-secret", "superadmin-secret", "mfr-secret"},
+                                          .env = env,
+                                          .options = {.stdin_text = input}});
+  }
+
+  std::string ConfigLine() const { return "Using config file: " + home.File(".quorctl.yaml") + "\n"; }
+
+  void Answer(const std::string& method, const std::string& path, int status, const std::string& body) {
+    server.Expect(method, path).Respond(status, {{"Content-Type", "application/vnd.api+json"}}, body);
+  }
+};
+
+// A page of the audit log with one entry per name.
+inline std::string AuditPage(int current, int last, const std::vector<std::string>& names) {
+  std::string data;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) data += ",";
+    data += R"({"attributes":{"appliance_guid":")" + std::string(kId) +
+            R"(","description":"d","details":"x","event_id":"7","name":")" + names[i] +
+            R"(","occurrence":"2026-01-02T03:04:05Z"},"id":")" + std::to_string(i + 1) + R"(","type":"audit_log"})";
+  }
+  return R"({"data":[)" + data + R"(],"meta":{"count":3,"current_page":)" + std::to_string(current) +
+         R"(,"last_page":)" + std::to_string(last) + "}}";
+}
+
+}  // namespace e2etest
