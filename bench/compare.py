@@ -8,35 +8,15 @@ peak memory (maximum resident set) of each, and their ratios.
 import argparse
 import glob
 import os
-import re
 import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-QUORCTL = os.path.join(ROOT, "build", "quorctl")
-SANDBOX = os.path.join(ROOT, "build", "quorctl-sandbox")
+from benchlib import QUORCTL, Sandbox, measure
+
 APPLIANCE = "3f0c6a4e-5b9d-4c1e-8a7f-2d6b9e0c1a55"
 PAGES = 50
-
-
-def measure(argv, env, stdin=b""):
-    """Wall seconds and peak RSS (KiB) of one process; fails on a non-zero exit.
-
-    The peak comes from GNU time, which execs the command itself: a child forked
-    from Python would report Python's own memory as its peak.
-    """
-    start = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "--"] + argv, env=env, input=stdin,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
-    lines = proc.stderr.decode(errors="replace").strip().splitlines()
-    if proc.returncode != 0 or not lines:
-        sys.exit(f"{argv[0]} failed ({proc.returncode}): {' '.join(lines)}")
-    return elapsed, int(lines[-1])
 
 
 def measure_many(commands, env):
@@ -67,24 +47,9 @@ def main():
     parser.add_argument("--audit-runs", type=int, default=7, help="runs of the 50-page comparison (default 7)")
     args = parser.parse_args()
 
-    work = tempfile.mkdtemp(prefix="quorctl-bench-")
-    sandbox = None
-    try:
-        home = os.path.join(work, "home")
-        os.mkdir(home)
-        config = os.path.join(home, ".quorctl.yaml")
-        sandbox = subprocess.Popen([SANDBOX, "--base-path", "/alpha", "--write-config", config],
-                                   stdout=subprocess.PIPE, text=True)
-        info = {}
-        while "ca" not in info or "url" not in info:
-            line = sandbox.stdout.readline()
-            if not line:
-                sys.exit("quorctl-sandbox did not start")
-            key, _, value = line.strip().partition("=")
-            info[key] = value
-        profile = open(config).read()
-        admin = re.search(r"admintoken:\s*\"?([^\"\n]+)", profile).group(1)
-
+    with Sandbox() as sandbox:
+        work, home, admin = sandbox.work, sandbox.home, sandbox.admin
+        info = {"ca": sandbox.ca, "url": sandbox.url}
         # The same certificates as a bundle (curl) and as a hashed directory (quorctl).
         system = sorted(glob.glob("/etc/ssl/certs/*.pem"))
         bundle = os.path.join(work, "bundle.pem")
@@ -99,9 +64,7 @@ def main():
         subprocess.run(["openssl", "rehash", certs], check=True)
         print(f"trust store: {len(system) + 1} certificates")
 
-        base_env = {k: v for k, v in os.environ.items()
-                    if k not in ("SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE")}
-        base_env.update(HOME=home, NO_PROXY="127.0.0.1", no_proxy="127.0.0.1")
+        base_env = sandbox.env
         q_env = dict(base_env, SSL_CERT_DIR=certs)
 
         subprocess.run([QUORCTL, "register", APPLIANCE], env=q_env, check=True, stdout=subprocess.DEVNULL)
@@ -133,11 +96,6 @@ def main():
         print(f"  lookup memory <= 1.20x curl: {'met' if memory_ratio <= 1.2 else 'NOT met'} ({memory_ratio:.2f}x)")
         print(f"  50 pages >= 2x faster than 50 curls: {'met' if audit_ratio <= 0.5 else 'NOT met'} "
               f"({1 / audit_ratio:.1f}x faster)")
-    finally:
-        if sandbox:
-            sandbox.terminate()
-            sandbox.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

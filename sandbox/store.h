@@ -67,8 +67,9 @@ struct Appliance {
 
 class Store {
  public:
-  // A log keeps this many entries; older ones are dropped as new ones come.
-  static constexpr std::size_t kMaxLogEntries = 10000;
+  // A log keeps this many entries (room for an export of 1,000 full pages);
+  // older ones are dropped as new ones come.
+  static constexpr std::size_t kMaxLogEntries = 30000;
 
   explicit Store(Tokens tokens) : tokens_(std::move(tokens)) {}
 
