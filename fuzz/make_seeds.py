@@ -307,6 +307,10 @@ seed("command_line", "version", run("version", [], b"!unused"))
 seed("command_line", "help_lookup", run("help", ["lookup"], b"!unused"))
 seed("command_line", "environment_missing", run("lookup", [ID, "--environment", "staging"], http(200, "OK", APPLIANCE)))
 seed("command_line", "environment_userinfo", run("lookup", [ID, "--environment", "userinfo"], http(200, "OK", APPLIANCE)))
+seed("command_line", "json_resetauth", run("resetauth", [ID, "-o", "json"], http(201, "Created", WITH_TOKEN)))
+seed("command_line", "json_lookup_not_found", run("lookup", ["--output=json", ID], http(404, "Not Found", NOT_FOUND)))
+seed("command_line", "json_auditlog_export", run("auditlog", [ID, "-o", "json"], http(200, "OK", audit_page(1, 3))))
+seed("command_line", "json_genpassphrase_prompt", run("genpassphrase", [ID, "pp-1", "-o", "json"], http(200, "OK", PASS_POST), stdin="appliance-token\n"))
 seed("command_line", "server_error_html", run("lookup", [ID], http(502, "Bad Gateway", "<html>bad gateway</html>", headers=("Content-Type: text/html",))))
 
 repro("command_line", "auditlog_404_osc52_title",

@@ -5,9 +5,11 @@
 //   answer: "NNN reason\n" then "Name: value\n" lines, an empty line, the body;
 //           or "!text": the transport fails with that text.
 //
+// Every run traces its exchanges (QUORCTL_DEBUG) to a stream of its own.
+//
 // Properties:
-// - no configured secret (token, DSN password) reaches stdout or stderr;
-// - with plain ASCII arguments, neither stream holds anything that steers a
+// - no configured secret (token, DSN password) reaches stdout, stderr or the trace;
+// - with plain ASCII arguments, no stream holds anything that steers a
 //   terminal (see TerminalHazard), whatever the server sent;
 // - line feeds the server put in its texts start no line of their own: the
 //   same run with those line feeds turned into tabs prints as many lines
@@ -150,24 +152,26 @@ const char* Home() {
 }
 
 struct Outcome {
-  std::string out, err;
+  std::string out, err, trace;
 };
 
 Outcome RunTool(const std::vector<std::string>& args, const std::string& input, const Answer& answer) {
   std::istringstream in(input);
-  std::ostringstream out, err;
+  std::ostringstream out, err, trace;
   cmd::Context ctx;
   ctx.in = &in;
   ctx.out = &out;
   ctx.err = &err;
+  ctx.trace = &trace;
   ctx.getenv = [](const std::string& name) -> std::optional<std::string> {
     if (name == "HOME") return Home();
+    if (name == "QUORCTL_DEBUG") return "1";
     return std::nullopt;
   };
   ctx.working_dir = Home();
   ctx.http = std::make_shared<CannedClient>(answer);
   (void)cmd::Run(ctx, args);
-  return {out.str(), err.str()};
+  return {out.str(), err.str(), trace.str()};
 }
 
 bool PlainAscii(std::string_view text) {
@@ -213,10 +217,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole.find(secret) != whole.npos) continue;  // sent or typed by the input itself
     FUZZ_CHECK(outcome.out.find(secret) == std::string::npos, outcome.out);
     FUZZ_CHECK(outcome.err.find(secret) == std::string::npos, outcome.err);
+    FUZZ_CHECK(outcome.trace.find(secret) == std::string::npos, outcome.trace);
   }
   if (!plain) return 0;
   FUZZ_CHECK(fuzz::TerminalHazard(outcome.out).empty(), fuzz::TerminalHazard(outcome.out) + ": " + outcome.out);
   FUZZ_CHECK(fuzz::TerminalHazard(outcome.err).empty(), fuzz::TerminalHazard(outcome.err) + ": " + outcome.err);
+  FUZZ_CHECK(fuzz::TerminalHazard(outcome.trace).empty(),
+             fuzz::TerminalHazard(outcome.trace) + ": " + outcome.trace);
 
   if (command == kAuditLog || answer.transport_failure) return 0;
   Answer tabs = answer;
