@@ -26,9 +26,12 @@ struct AuditLogOptions {
 constexpr std::int64_t kPageSize = 25;
 
 Json EntryJson(const quorsvc::AuditLog& e) {
-  return {{"id", e.ID},           {"appliance_guid", e.ApplianceGuid.String()},
-          {"occurrence", e.Occurance}, {"event_id", e.EventID},
-          {"name", e.Name},       {"details", e.Details},
+  return {{"id", e.ID},
+          {"appliance_guid", e.ApplianceGuid.String()},
+          {"occurrence", e.Occurance},
+          {"event_id", e.EventID},
+          {"name", e.Name},
+          {"details", e.Details},
           {"description", e.Description}};
 }
 

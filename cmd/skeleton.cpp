@@ -4,6 +4,7 @@
 
 #include "cmd/commands.h"
 #include "support/termsafe.h"
+#include "support/text.h"
 
 namespace cmd {
 
@@ -114,7 +115,6 @@ Json NetworkAclJson(const Invocation& inv, const std::vector<std::string>& block
 std::string DumpJson(const Json& value) {
   const std::string raw = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   // Outside strings the text is ASCII, so these bytes are always string content.
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -130,8 +130,8 @@ std::string DumpJson(const Json& value) {
       continue;
     }
     out += "\\u00";
-    out += kHex[code >> 4];
-    out += kHex[code & 0xf];
+    out += support::kHexLower[code >> 4];
+    out += support::kHexLower[code & 0xf];
   }
   return out;
 }
