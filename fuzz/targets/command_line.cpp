@@ -39,8 +39,10 @@ constexpr std::size_t kAuditLog = 14;
 // Enough for a few audit-log pages; later requests fail, so a run stays short.
 constexpr int kMaxRequests = 5;
 
+// Each starts with a letter no escape sequence ends with: "\xff" followed by
+// the server's "z-admin..." must not read as a leaked "fz-admin...".
 constexpr const char* kSecrets[] = {
-    "fz-admin-Q7xK2", "fz-superadmin-W4mP9", "fz-mfr-H3vB8", "fz-dsnpass-Z5tR1",
+    "Kz-admin-Q7xK2", "Kz-superadmin-W4mP9", "Kz-mfr-H3vB8", "Kz-dsnpass-Z5tR1",
 };
 
 // Profiles a run can pick with --environment: the usual one, one whose DSN
@@ -48,19 +50,19 @@ constexpr const char* kSecrets[] = {
 constexpr const char* kConfig =
     "development:\n"
     "  dsn: https://example.invalid/base\n"
-    "  admintoken: fz-admin-Q7xK2\n"
-    "  superadmintoken: fz-superadmin-W4mP9\n"
-    "  mfrtoken: fz-mfr-H3vB8\n"
+    "  admintoken: Kz-admin-Q7xK2\n"
+    "  superadmintoken: Kz-superadmin-W4mP9\n"
+    "  mfrtoken: Kz-mfr-H3vB8\n"
     "userinfo:\n"
-    "  dsn: https://operator:fz-dsnpass-Z5tR1@example.invalid/base\n"
-    "  admintoken: fz-admin-Q7xK2\n"
-    "  superadmintoken: fz-superadmin-W4mP9\n"
-    "  mfrtoken: fz-mfr-H3vB8\n"
+    "  dsn: https://operator:Kz-dsnpass-Z5tR1@example.invalid/base\n"
+    "  admintoken: Kz-admin-Q7xK2\n"
+    "  superadmintoken: Kz-superadmin-W4mP9\n"
+    "  mfrtoken: Kz-mfr-H3vB8\n"
     "badport:\n"
-    "  dsn: https://operator:fz-dsnpass-Z5tR1@example.invalid:80x/base\n"
-    "  admintoken: fz-admin-Q7xK2\n"
-    "  superadmintoken: fz-superadmin-W4mP9\n"
-    "  mfrtoken: fz-mfr-H3vB8\n";
+    "  dsn: https://operator:Kz-dsnpass-Z5tR1@example.invalid:80x/base\n"
+    "  admintoken: Kz-admin-Q7xK2\n"
+    "  superadmintoken: Kz-superadmin-W4mP9\n"
+    "  mfrtoken: Kz-mfr-H3vB8\n";
 
 struct Answer {
   bool transport_failure = false;
@@ -212,7 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Outcome outcome = RunTool(args, input, answer);
   if (std::getenv("QUORCTL_FUZZ_SHOW"))  // for writing reproducers: what the run printed
-    std::fprintf(stderr, "--- stdout\n%s--- stderr\n%s---\n", outcome.out.c_str(), outcome.err.c_str());
+    for (const auto& [name, text] : {std::pair{"stdout", &outcome.out}, {"stderr", &outcome.err}, {"trace", &outcome.trace}}) {
+      std::fprintf(stderr, "--- %s\n", name);
+      std::fwrite(text->data(), 1, text->size(), stderr);
+    }
   for (const char* secret : kSecrets) {
     if (whole.find(secret) != whole.npos) continue;  // sent or typed by the input itself
     FUZZ_CHECK(outcome.out.find(secret) == std::string::npos, outcome.out);
