@@ -31,4 +31,8 @@ struct Context {
   std::shared_ptr<runtime::HTTPClient> http;
 };
 
+// The real process: its standard streams, environment and working directory.
+// Only the program entries call this.
+Context ProcessContext();
+
 }  // namespace cmd
