@@ -33,4 +33,8 @@ struct Context {
   std::ostream* trace = nullptr;
 };
 
+// The real process: its standard streams, environment and working directory.
+// Only the program entries call this.
+Context ProcessContext();
+
 }  // namespace cmd

@@ -1,34 +1,26 @@
 #include "cmd/root.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 
 #include "cmd/commands.h"
+#include "cmd/complete.h"
+#include "cmd/configuration.h"
 #include "support/config.h"
 #include "support/goquote.h"
 
 namespace cmd {
 namespace {
 
-// A non-empty environment variable, through the run's world.
-std::optional<std::string> Variable(const App& app, const char* name) {
-  auto v = app.ctx.getenv ? app.ctx.getenv(name) : std::nullopt;
-  if (v && v->empty()) v.reset();
-  return v;
-}
-
 // The variables stand in for flags the command line does not give.
 void ApplyVariables(App& app, const support::cli::Flag& config, const support::cli::Flag& environment,
                     const support::cli::Flag& output) {
   Settings& s = app.settings;
-  if (!config.changed) s.configFile = Variable(app, kConfigVariable).value_or(s.configFile);
-  if (!environment.changed) s.environment = Variable(app, kEnvironmentVariable).value_or(s.environment);
+  s.configFile = ConfigFile(app.ctx, config);
+  if (!environment.changed) s.environment = Variable(app.ctx, kEnvironmentVariable).value_or(s.environment);
   if (output.changed) return;
-  if (auto mode = Variable(app, kOutputVariable)) {
+  if (auto mode = Variable(app.ctx, kOutputVariable)) {
     if (std::find(output.choices.begin(), output.choices.end(), *mode) == output.choices.end()) {
       app.pending = support::NewError("invalid value " + support::Quote(*mode) + " for " + kOutputVariable +
                                       ": expected text or json");
@@ -39,15 +31,7 @@ void ApplyVariables(App& app, const support::cli::Flag& config, const support::c
 }
 
 void InitConfig(App& app) {
-  auto reader = std::make_unique<support::config::Reader>(app.ctx.getenv);
-  if (!app.settings.configFile.empty()) {
-    reader->SetConfigFile(app.settings.configFile);
-  } else {
-    reader->AddConfigPath("$HOME");
-    reader->AddConfigPath(app.ctx.working_dir.empty() ? "." : app.ctx.working_dir);
-    reader->SetConfigName(".quorctl");
-  }
-  reader->AutomaticEnv();
+  auto reader = NewConfigReader(app.ctx, app.settings.configFile);
   if (support::Error err = reader->ReadInConfig()) {
     app.notices() << err->Error() << "\n";
   } else {
@@ -126,6 +110,7 @@ std::unique_ptr<Command> NewRootCommand(App& app) {
       NewRegisterCommand,      NewResetAuthCommand,         NewUpdateNetworkAclCommand, NewVersionCommand,
   };
   for (Factory make : kSubcommands) root->AddCommand(make(app));
+  root->AddCommand(NewCompleteCommand(app.ctx));
   return root;
 }
 
@@ -147,21 +132,7 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
 int Execute(int argc, char** argv) {
   // A peer closing the connection must not kill the process mid-request.
   std::signal(SIGPIPE, SIG_IGN);
-  Context ctx;
-  ctx.in = &std::cin;
-  ctx.out = &std::cout;
-  ctx.err = &std::cerr;
-  ctx.stdin_fd = STDIN_FILENO;
-  ctx.stdin_is_terminal = isatty(STDIN_FILENO) == 1;
-  ctx.getenv = [](const std::string& name) -> std::optional<std::string> {
-    const char* v = std::getenv(name.c_str());
-    if (!v) return std::nullopt;
-    return std::string(v);
-  };
-  if (char* cwd = getcwd(nullptr, 0)) {
-    ctx.working_dir = cwd;
-    std::free(cwd);
-  }
+  Context ctx = ProcessContext();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int status = Run(ctx, args);
   std::cout.flush();

@@ -5,6 +5,12 @@ QUORCTL_PACKAGES=(
   libgtest-dev nlohmann-json3-dev libyaml-cpp-dev
   libcpp-httplib-dev libcurl4-openssl-dev libssl-dev
 )
+# Building and checking the Debian package (scripts/package): dependencies
+# from the shared libraries (dpkg-shlibdeps, which CPack finds ELF files for
+# with file), and lintian.
+QUORCTL_PACKAGING_PACKAGES=(dpkg-dev file lintian)
+# The install tests: the manual pages rendered, completion in each shell.
+QUORCTL_INSTALL_TEST_PACKAGES=(groff-base bash-completion zsh fish)
 
 ensure_packages() {
   local missing=()

@@ -122,6 +122,12 @@ std::string Flag::Display() const {
   return "--" + name;
 }
 
+std::string Flag::UsageWithDefault() const {
+  const bool zero_default = is_bool ? default_text == "false" : default_text.empty();
+  if (zero_default) return usage;
+  return usage + " (default " + (is_bool ? default_text : Quote(default_text)) + ")";
+}
+
 void FlagSet::Add(std::shared_ptr<Flag> flag) { flags_.push_back(std::move(flag)); }
 
 Flag& FlagSet::String(std::string* target, std::string name, std::string default_value, std::string usage) {
@@ -164,11 +170,8 @@ std::string FlagUsages(std::vector<std::shared_ptr<Flag>> flags) {
   for (const auto& f : flags) {
     std::string prefix = f->shorthand ? std::string("  -") + f->shorthand + ", --" + f->name : "      --" + f->name;
     if (!f->is_bool) prefix += " string";
-    std::string help = f->usage;
-    const bool zero_default = f->is_bool ? f->default_text == "false" : f->default_text.empty();
-    if (!zero_default) help += " (default " + (f->is_bool ? f->default_text : Quote(f->default_text)) + ")";
     widest = std::max(widest, prefix.size());
-    lines.emplace_back(std::move(prefix), std::move(help));
+    lines.emplace_back(std::move(prefix), f->UsageWithDefault());
   }
   std::string out;
   for (const auto& [prefix, help] : lines)
@@ -381,6 +384,7 @@ Error Command::Run(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   if (Error e = ParseFlags(args, &positional)) return e;
   if (help_value_ || !Runnable()) return HelpRequested();
+  if (self_contained) return run(*this, positional);
   for (const auto& init : Root().initializers_) init();
   for (Command* p = this; p; p = p->parent_) {
     if (p->persistent_pre_run) {

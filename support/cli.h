@@ -37,6 +37,9 @@ struct Flag {
 
   Error Set(std::string_view value);
   std::string Display() const;  // "-f, --flatten" or "--config"
+  // The usage as help shows it: with ' (default "x")' unless the default is
+  // the zero value.
+  std::string UsageWithDefault() const;
 };
 
 class FlagSet {
@@ -67,6 +70,9 @@ class Command {
   Hook run;                 // absent: the command only groups others
   Hook persistent_pre_run;  // runs before the run hook of this command or any beneath it
   bool hidden = false;      // runs when named, but no help lists or suggests it
+  // Runs without the root's initialisers and any start-up hook: for an entry
+  // point that must stay quiet and work whatever they would have prepared.
+  bool self_contained = false;
 
   Command* AddCommand(std::unique_ptr<Command> child);
   FlagSet& Flags() { return local_; }

@@ -125,6 +125,12 @@ Result<Value> Parse(const std::string& extension, std::string_view text) {
   return format->parse(format->parse == ParseToml ? marked : text);
 }
 
+std::vector<std::string> SearchOrder() {
+  std::vector<std::string> out;
+  for (const Format& f : kFormats) out.emplace_back(f.extension);
+  return out;
+}
+
 Reader::Reader(Environment env) : env_(std::move(env)) {}
 
 void Reader::SetConfigFile(std::string path) { file_ = std::move(path); }
@@ -225,6 +231,14 @@ std::optional<std::map<std::string, std::string>> Reader::GetStringMap(const std
   if (!node) return std::nullopt;
   std::map<std::string, std::string> out;
   for (const auto& [name, value] : node->entries) out[name] = value.text;
+  return out;
+}
+
+std::vector<std::string> Reader::MapKeys() const {
+  std::vector<std::string> out;
+  for (const auto& [name, value] : tree_.entries) {
+    if (value.is_map) out.push_back(name);
+  }
   return out;
 }
 

@@ -33,6 +33,9 @@ static_assert(kMaxTextBytes >= kMaxFileBytes);
 // (ReadInConfig puts "While parsing config: " in front of it).
 Result<Value> Parse(const std::string& extension, std::string_view text);
 
+// The extensions a search tries, in that order.
+std::vector<std::string> SearchOrder();
+
 class Reader {
  public:
   explicit Reader(Environment env);
@@ -66,6 +69,9 @@ class Reader {
   // not a map, or is overridden by the environment, gives an empty map;
   // nullopt when there is no entry.
   std::optional<std::map<std::string, std::string>> GetStringMap(const std::string& key) const;
+  // The top-level keys whose entries are maps (the environment profiles), in
+  // key order, as the file has them: the environment does not override these.
+  std::vector<std::string> MapKeys() const;
 
  private:
   Result<std::string> FindFile() const;

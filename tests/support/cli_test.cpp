@@ -179,6 +179,48 @@ TEST(CommandFramework, RunsInitialisersThenStartUpHookThenRun) {
   EXPECT_EQ(t.args, (std::vector<std::string>{"one", "two", "--name", "-x"}));
 }
 
+// A hidden, self-contained command: runs with its flags parsed, but without the
+// initialisers or start-up hook, and no help text or suggestion names it.
+void AddHiddenSelfContained(Tree& t) {
+  auto gamma = std::make_unique<Command>();
+  gamma->use = "gamma";
+  gamma->hidden = true;
+  gamma->self_contained = true;
+  gamma->run = [&t](Command&, const std::vector<std::string>& a) -> support::Error {
+    t.args = a;
+    return nullptr;
+  };
+  t.root->AddCommand(std::move(gamma));
+}
+
+TEST(CommandFramework, SelfContainedHiddenCommandSkipsStartUp) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool failed;
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"gamma", "x", "--config", "c.yaml"}, false, {"x"}},
+      {{"--config=c.yaml", "gamma", "x"}, false, {"x"}},
+      {{"gamma", "fail-start", "--config", "c.yaml"}, false, {"fail-start"}},  // the start-up hook would refuse
+      {{"gamma", "--bogus"}, true, {}},
+  };
+  for (const auto& c : cases) {
+    Tree t;
+    AddHiddenSelfContained(t);
+    auto r = t.Run(c.argv);
+    EXPECT_EQ(r.failed, c.failed) << c.argv[1];
+    EXPECT_EQ(t.args, c.args) << c.argv[1];
+    EXPECT_EQ(t.config, c.failed ? "" : "c.yaml");
+    EXPECT_EQ(t.inits, 0);
+    EXPECT_EQ(t.preruns, 0);
+  }
+
+  Tree t;
+  AddHiddenSelfContained(t);
+  EXPECT_EQ(t.Run({"--help"}).out, std::string("The tool does things.\n\tIndented.\n\n") + kRootUsage);
+  EXPECT_EQ(t.Run({"gamm"}).err, "Error: unknown command \"gamm\" for \"tool\"\nRun 'tool --help' for usage.\n");
+}
+
 TEST(CommandFramework, BooleanFlagForms) {
   struct Case {
     std::vector<std::string> argv;

@@ -140,6 +140,7 @@ TEST_F(ConfigFiles, EveryFormatGivesTheSameProfile) {
     EXPECT_TRUE(r.IsSet("development"));
     EXPECT_TRUE(r.IsSet("Development"));
     EXPECT_EQ(r.GetStringMap("DEVELOPMENT"), kProfile);
+    EXPECT_EQ(r.MapKeys(), std::vector<std::string>{"development"});
     EXPECT_FALSE(r.IsSet("production"));
     EXPECT_EQ(r.GetStringMap("production"), std::nullopt);
   }
@@ -566,6 +567,19 @@ TEST_F(ConfigFiles, LookupsLowerTheKeyAndStepIntoNestedMaps) {
   EXPECT_FALSE(r.IsSet("development.missing"));
   EXPECT_EQ(r.GetStringMap("flat"), StringMap{});  // not a map: an empty one
   EXPECT_EQ(r.GetStringMap("development.dsn"), StringMap{});
+}
+
+// The profiles a completion offers: maps only, lowered, in key order, and the
+// environment's overrides do not hide or add any.
+TEST_F(ConfigFiles, MapKeysAreTheProfilesOfTheFile) {
+  const std::string path = dir_.Write("c.yaml", "Staging: {dsn: x}\nflat: text\nDevelopment:\n  dsn: y\n"
+                                                "\"with space\": {dsn: z}\nempty: {}\n");
+  Reader r(FakeEnv({{"DEVELOPMENT", "text"}, {"PRODUCTION", "text"}}));
+  r.SetConfigFile(path);
+  r.AutomaticEnv();
+  EXPECT_EQ(r.MapKeys(), std::vector<std::string>{});  // nothing read yet
+  ASSERT_EQ(r.ReadInConfig(), nullptr);
+  EXPECT_EQ(r.MapKeys(), (std::vector<std::string>{"development", "empty", "staging", "with space"}));
 }
 
 // ---- Hostile files: an error, quickly, never a crash.

@@ -58,5 +58,9 @@ ProcessResult RunQuorctl(const std::vector<std::string>& args, const QuorctlRun&
 std::string QuorctlBinary();
 // The quorctl-sandbox executable built with the tests.
 std::string SandboxBinary();
+// The build folder of the tests, and the cmake that configured it: for
+// installing what the build made.
+std::string BuildDir();
+std::string CMakeCommand();
 
 }  // namespace testsupport

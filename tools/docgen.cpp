@@ -1,0 +1,219 @@
+// quorctl-docgen OUTPUT_DIR: writes the manual pages of quorctl and
+// quorctl-sandbox and the bash, zsh and fish completion scripts of quorctl,
+// all read from the command trees the programs run, so that help, manual and
+// completion cannot drift apart. Run by the build; not installed.
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cmd/app.h"
+#include "cmd/configuration.h"
+#include "cmd/root.h"
+#include "sandbox/command.h"
+#include "support/config.h"
+#include "support/text.h"
+#include "tools/completion.h"
+#include "tools/man_page.h"
+
+namespace {
+
+using docgen::Bold;
+using docgen::Italic;
+using docgen::ManPage;
+using support::cli::Command;
+
+const std::string kSource = std::string("quorctl ") + QUORCTL_VERSION;
+
+// NAME, SYNOPSIS (one use line per runnable command) and DESCRIPTION.
+void Head(ManPage& page, Command& root, const std::vector<Command*>& commands) {
+  page.Section("NAME");
+  page.Text(root.Name() + " - " + root.short_help);
+  page.Section("SYNOPSIS");
+  std::vector<Command*> runnable = commands;
+  if (root.Runnable()) runnable.insert(runnable.begin(), &root);
+  std::vector<std::string> lines;
+  for (Command* c : runnable) {
+    const std::string path = c->CommandPath();
+    lines.push_back(Bold(path) + docgen::Roff(c->UseLine().substr(path.size())));
+  }
+  page.Block(lines);
+  page.Section("DESCRIPTION");
+  page.Text(root.long_help.empty() ? root.short_help : root.long_help);
+}
+
+// A word of an example as a shell takes it: the help shows
+// "198.51.100.1/24;209.0.113.1/24" bare, which a shell would split at ";".
+std::string ShellWord(std::string_view word) {
+  const bool plain = std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("_./:=@%+,-~").find(c) != std::string_view::npos;
+  });
+  return plain ? std::string(word) : std::string("'").append(word).append("'");
+}
+
+// Every example of the tree, as a command line.
+std::string Examples(const Command& root, const std::vector<Command*>& commands) {
+  std::vector<std::string> lines;
+  auto add = [&](const std::string& example) {
+    for (std::string_view line : docgen::Lines(example)) {
+      std::vector<std::string> words;
+      for (std::string_view word : docgen::Words(line)) words.push_back(ShellWord(word));
+      if (words.empty()) continue;
+      if (words.front() != root.Name()) words.insert(words.begin(), root.Name());
+      lines.push_back(support::Join(words, " "));
+    }
+  };
+  add(root.example);
+  for (const Command* c : commands) add(c->example);
+  return support::Join(lines, "\n");
+}
+
+std::string ExtensionList(const std::string& separator) { return support::Join(support::config::SearchOrder(), separator); }
+
+std::string QuorctlPage(Command& root) {
+  ManPage page("quorctl", 1, kSource);
+  const auto commands = root.Commands();
+  Head(page, root, commands);
+  page.Text("Each run performs one command, named by its first argument. \"quorctl help COMMAND\" or "
+            "\"quorctl COMMAND --help\" shows the help of a command.");
+
+  page.Section("COMMANDS");
+  for (Command* c : commands) {
+    page.Subsection(c->UseLine());
+    page.Text(c->long_help.empty() ? c->short_help : c->long_help);
+    std::vector<std::shared_ptr<support::cli::Flag>> flags;
+    for (const auto& f : c->LocalFlags())
+      if (f->name != "help") flags.push_back(f);
+    if (flags.empty()) continue;
+    page.Text("Flags:");
+    page.Flags(flags);
+  }
+
+  page.Section("OPTIONS");
+  page.Text("These flags apply to every command; they may stand before or after the command name. -h, --help "
+            "shows the help of the command instead of running it.");
+  auto global = root.PersistentFlags().All();
+  for (const auto& f : root.LocalFlags())
+    if (f->name == "help") global.push_back(f);
+  page.Flags(global);
+
+  page.Section("OUTPUT");
+  page.Text("In text mode (the default) the results are plain text on standard output, made for operators and the "
+            "scripts they write around the tool. A failure answer of the service is shown as a heading and an "
+            "\"Error:\" block with the service's status, title and detail. Text that the service sent is shown "
+            "with control characters escaped, so an answer cannot drive the terminal.");
+  page.Text("In JSON mode (-o json) standard output carries one JSON object per command; auditlog writes JSON "
+            "Lines, one entry per line, and reads all pages without prompting. A failure is written as "
+            "{\"error\": {\"status\", \"title\", \"detail\"}}. Lines for the operator (\"Using config file:\", "
+            "prompts) go to standard error instead.");
+
+  page.Section("CONFIGURATION");
+  page.Text("quorctl reads one configuration file holding one profile per environment. --config FILE, or " +
+            std::string(cmd::kConfigVariable) +
+            " when the flag is absent, names the file; its extension picks the format. Otherwise the file is "
+            "found by its base name " + cmd::kConfigName +
+            ": first in $HOME, then in the working directory; in each, the extensions " + ExtensionList(", ") +
+            " are tried in this order and the first file that exists is read. The tool prints "
+            "\"Using config file: PATH\" before anything else.");
+  page.Text("The file holds one map per environment name, each with the keys dsn (the https URL of the service), "
+            "admintoken, superadmintoken and mfrtoken. --environment NAME, or " +
+            std::string(cmd::kEnvironmentVariable) +
+            " when the flag is absent, picks the map (default development). Keys match without regard to letter "
+            "case. An environment variable named like the looked-up key in upper case overrides that key: "
+            "DEVELOPMENT=... replaces the whole development entry with text, which is then no profile.");
+  page.Text("The configured tokens are never printed. Keep the file private (chmod 600). For example, "
+            ".quorctl.yaml:");
+  page.Literal("development:\n"
+               "  dsn: https://appliances.example.com/alpha\n"
+               "  admintoken: ADMIN-TOKEN\n"
+               "  superadmintoken: SUPERADMIN-TOKEN\n"
+               "  mfrtoken: MANUFACTURER-TOKEN");
+
+  page.Section("ENVIRONMENT");
+  page.Item(Bold(cmd::kOutputVariable), "text or json: the output format when -o/--output is absent.");
+  page.Item(Bold(cmd::kConfigVariable), "The configuration file when --config is absent.");
+  page.Item(Bold(cmd::kEnvironmentVariable), "The environment (profile) when --environment is absent.");
+  page.Item(Bold(cmd::kDebugVariable),
+            "1: traces each HTTP exchange on standard error, with the values of tokens, auth_token and passphrase "
+            "masked.");
+  page.Item(Bold("HOME"), "The first folder searched for the configuration file.");
+  page.Item(Bold("SSL_CERT_FILE") + ", " + Bold("SSL_CERT_DIR"),
+            "A PEM file, or a hashed folder, of the CAs to trust instead of the system's. Certificate checks "
+            "cannot be switched off.");
+
+  page.Section("EXIT STATUS");
+  page.Item(Bold("0"), "Success; in text mode also after a command printed a failure answer of the service.");
+  page.Item(Bold("1"), "A failure answer of the service in JSON mode.");
+  page.Item(Bold("255"),
+            "A usage error, a bad argument, an appliance ID that is no UUID, a configuration or profile failure; "
+            "in text mode also a failure answer to register or auditlog, or an audit-log prompt left unanswered.");
+
+  page.Section("FILES");
+  const std::string extensions = "{" + ExtensionList(",") + "}";
+  page.Item(Italic(std::string("$HOME/") + cmd::kConfigName + "." + extensions),
+            "The configuration file, searched for first.");
+  page.Item(Italic(std::string("./") + cmd::kConfigName + "." + extensions),
+            "The configuration file in the working directory, searched for next.");
+
+  page.Section("EXAMPLES");
+  page.Literal(Examples(root, commands) + "\n" +
+               "quorctl --environment production lookup aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee\n"
+               "quorctl -o json lookup aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");
+
+  page.Section("SEE ALSO");
+  page.Text("quorctl-sandbox(1)");
+  return page.str();
+}
+
+std::string SandboxPage(Command& root) {
+  ManPage page(root.Name(), 1, kSource);
+  Head(page, root, {});
+  page.Section("OPTIONS");
+  page.Flags(root.LocalFlags());
+  page.Section("EXIT STATUS");
+  page.Item(Bold("0"), "Stopped by SIGINT or SIGTERM after serving, or help was shown.");
+  page.Item(Bold("1"), "It could not start: a bad flag or argument, a port in use, unreadable certificate files, "
+                       "or a configuration file that it may not replace.");
+  page.Section("EXAMPLES");
+  page.Literal(Examples(root, {}));
+  page.Section("SEE ALSO");
+  page.Text("quorctl(1)");
+  return page.str();
+}
+
+bool Write(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (out) return true;
+  std::cerr << "quorctl-docgen: cannot write " << path << "\n";
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: quorctl-docgen OUTPUT_DIR\n";
+    return 2;
+  }
+  const std::string dir = argv[1];
+  // Nothing runs: the trees are only read, so a world without streams will do.
+  cmd::Context ctx;
+  cmd::App app(ctx);
+  auto root = cmd::NewRootCommand(app);
+  sandbox::Options options;
+  auto sandbox_root = sandbox::NewSandboxCommand(options, [](const sandbox::Options&) { return support::Error(); });
+
+  const docgen::Completion completion =
+      docgen::ReadTree(*root, QUORCTL_HELPER, {{"config", docgen::Value::kFile},
+                                               {"environment", docgen::Value::kEnvironment}});
+  const bool ok = Write(dir + "/quorctl.1", QuorctlPage(*root)) &&
+                  Write(dir + "/quorctl-sandbox.1", SandboxPage(*sandbox_root)) &&
+                  Write(dir + "/quorctl.bash", docgen::BashScript(completion)) &&
+                  Write(dir + "/_quorctl", docgen::ZshScript(completion)) &&
+                  Write(dir + "/quorctl.fish", docgen::FishScript(completion));
+  return ok ? 0 : 1;
+}
