@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cmd/commands.h"
+#include "cmd/configuration.h"
 #include "support/termsafe.h"
 #include "support/text.h"
 
@@ -44,8 +45,7 @@ quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token
   options.token = token;
   options.http = app.ctx.http;
   options.getenv = app.ctx.getenv;
-  const auto debug = app.ctx.getenv ? app.ctx.getenv(kDebugVariable) : std::nullopt;
-  if (debug && !debug->empty() && *debug != "0") {
+  if (auto debug = Variable(app.ctx, kDebugVariable); debug && *debug != "0") {
     options.trace = app.ctx.trace ? app.ctx.trace : app.ctx.err;
     options.secrets = {s.adminToken, s.superAdminToken, s.mfrToken, s.authToken};
   }

@@ -1,5 +1,7 @@
 #include "cmd/commands.h"
 
+#include "support/text.h"
+
 namespace cmd {
 
 namespace {
@@ -10,15 +12,9 @@ support::Error CheckCidrBlocks(const std::vector<std::string>& args) {
 }
 
 support::Error RunUpdateNetworkAcl(Invocation& inv) {
-  const std::string& text = inv.args[1];
   // Every ";" separates: empty pieces and blanks stay, the service judges the list.
-  std::vector<std::string> blocks;
-  for (std::size_t start = 0;;) {
-    const auto semi = text.find(';', start);
-    blocks.push_back(text.substr(start, semi - start));
-    if (semi == std::string::npos) break;
-    start = semi + 1;
-  }
+  const auto pieces = support::Split(inv.args[1], ';');
+  const std::vector<std::string> blocks(pieces.begin(), pieces.end());
   return Finish(inv, inv.service.UpdateNetworkAcl(inv.id, blocks),
                 "Unable to update the network ACL for appliance '" + inv.ID() + "'\n",
                 [&](const std::vector<std::string>& list) {

@@ -104,13 +104,11 @@ class TracingClient : public HTTPClient {
 
   void Body(std::string_view mark, std::string_view body) {
     out_ << mark << "\n";
+    if (body.empty()) return;
     const std::string shown = support::TerminalSafe(MaskSecrets(body, exchange_secrets_));
-    std::size_t start = 0;
-    while (start < shown.size()) {
-      const std::size_t end = std::min(shown.find('\n', start), shown.size());
-      out_ << mark << " " << std::string_view(shown).substr(start, end - start) << "\n";
-      start = end + 1;
-    }
+    auto lines = support::Split(shown, '\n');
+    if (lines.back().empty()) lines.pop_back();  // the body's own last line end
+    for (std::string_view line : lines) out_ << mark << " " << line << "\n";
   }
 
   std::shared_ptr<HTTPClient> inner_;

@@ -22,6 +22,8 @@ std::string_view TrimSpace(std::string_view text);
 std::string_view TrimRightSpace(std::string_view text);
 
 std::string Join(const std::vector<std::string>& items, std::string_view separator);
+// The pieces between separators, empty ones included: "a;;b;" is a, "", b, "".
+std::vector<std::string_view> Split(std::string_view text, char separator);
 
 // The JSON library's message without its "[json.exception.parse_error.101] " tag.
 std::string_view WithoutJsonErrorTag(std::string_view what);

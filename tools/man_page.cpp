@@ -36,15 +36,7 @@ std::string Roff(std::string_view text) {
   return out;
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (true) {
-    const std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) return lines;
-    text.remove_prefix(end + 1);
-  }
-}
+std::vector<std::string_view> Lines(std::string_view text) { return support::Split(text, '\n'); }
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
