@@ -30,6 +30,7 @@ struct Exchange {
   std::size_t header_bytes = 0;
   HttpResponse response;
   const RequestContext* context = nullptr;
+  const std::atomic<bool>* abort = nullptr;
 };
 
 
@@ -82,6 +83,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* ex = static_cast<Exchange*>(user);
+  if (ex->abort && ex->abort->load()) return 1;
   return ex->context && ex->context->Done() ? 1 : 0;
 }
 
@@ -103,6 +105,61 @@ bool Append(Slist& list, const std::string& line) {
 std::string Where(const HttpRequest& request) {
   return request.method + " " + request.url.substr(0, request.url.find('?'));
 }
+
+// Which failures happened before anything was sent, and which after.
+FailureStage StageOf(CURLcode rc) {
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+      return FailureStage::kNotSent;
+    case CURLE_OPERATION_TIMEDOUT:
+      return FailureStage::kTimedOut;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return FailureStage::kConnectionLost;
+    default:
+      return FailureStage::kOther;
+  }
+}
+
+}  // namespace
+
+class SessionCache {
+ public:
+  SessionCache() : share_(curl_share_init()) {
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+  ~SessionCache() {
+    if (share_) curl_share_cleanup(share_);
+  }
+  SessionCache(const SessionCache&) = delete;
+  SessionCache& operator=(const SessionCache&) = delete;
+
+  CURLSH* handle() const { return share_; }
+
+ private:
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<SessionCache*>(user)->mu_[Slot(data)].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<SessionCache*>(user)->mu_[Slot(data)].unlock();
+  }
+  static std::size_t Slot(curl_lock_data data) { return static_cast<std::size_t>(data) % kSlots; }
+
+  static constexpr std::size_t kSlots = 8;
+  CURLSH* share_;
+  std::mutex mu_[kSlots];
+};
+
+namespace {
 
 class CurlClient : public HTTPClient {
  public:
@@ -132,6 +189,7 @@ class CurlClient : public HTTPClient {
     Exchange ex;
     ex.max_body = options_.max_body;
     ex.context = request.context.get();
+    ex.abort = options_.abort;
     char errbuf[CURL_ERROR_SIZE] = {0};
 
     // Reset drops the previous request's options but keeps the open connection.
@@ -145,6 +203,7 @@ class CurlClient : public HTTPClient {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     SetTrust(h);
+    if (options_.sessions && options_.sessions->handle()) curl_easy_setopt(h, CURLOPT_SHARE, options_.sessions->handle());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Path parameters are encoded already; "." and ".." in them stay segments.
@@ -160,7 +219,10 @@ class CurlClient : public HTTPClient {
     SetTimeLimits(h, request, ex);
 
     const CURLcode rc = curl_easy_perform(h);
-    if (rc != CURLE_OK) return support::NewError(Where(request) + ": " + FailureText(rc, errbuf, ex, request));
+    if (rc != CURLE_OK) {
+      return support::Error(std::make_shared<const TransportError>(
+          Where(request) + ": " + FailureText(rc, errbuf, ex, request), StageOf(rc)));
+    }
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     ex.response.status_code = static_cast<int>(code);
@@ -197,12 +259,14 @@ class CurlClient : public HTTPClient {
   static void SetTimeLimits(CURL* h, const HttpRequest& request, Exchange& ex) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
-    if (request.context) {
-      // The progress callback notices Cancel(); libcurl's own timer keeps the
-      // deadline exact.
+    if (request.context || ex.abort) {
       curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
       curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
       curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+    }
+    if (request.context) {
+      // The progress callback notices Cancel(); libcurl's own timer keeps the
+      // deadline exact.
       if (const auto& deadline = request.context->Deadline()) {
         const auto left = duration_cast<milliseconds>(*deadline - Clock::now()).count();
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left, 1)));
@@ -220,6 +284,7 @@ class CurlClient : public HTTPClient {
       return "response body exceeds the " + SizeText(options_.max_body) + " limit";
     }
     if (ex.headers_too_large) return "response headers exceed the " + SizeText(kMaxResponseHeaders) + " limit";
+    if (ex.abort && ex.abort->load() && rc == CURLE_ABORTED_BY_CALLBACK) return "aborted";
     if (request.context) {
       if (auto err = request.context->Err()) return err->Error();
       // libcurl's timer, set from the deadline, may ring a hair early.
@@ -242,9 +307,22 @@ class CurlClient : public HTTPClient {
 
 }  // namespace
 
-std::shared_ptr<HTTPClient> NewCurlClient(CurlOptions options) {
+namespace {
+
+bool CurlReady() {
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-  CURL* easy = global == CURLE_OK ? curl_easy_init() : nullptr;
+  return global == CURLE_OK;
+}
+
+}  // namespace
+
+std::shared_ptr<SessionCache> NewSessionCache() {
+  if (!CurlReady()) return nullptr;
+  return std::make_shared<SessionCache>();
+}
+
+std::shared_ptr<HTTPClient> NewCurlClient(CurlOptions options) {
+  CURL* easy = CurlReady() ? curl_easy_init() : nullptr;
   if (!easy) {
     // Without a handle every request fails with the same text.
     struct Broken : HTTPClient {

@@ -2,6 +2,7 @@
 // an injectable client interface, and the libcurl client used in production.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -48,6 +49,27 @@ struct HttpResponse {
   std::string Header(std::string_view name) const { return FindHeader(headers, name).value_or(""); }
 };
 
+// How far a request got before its transport failed: what decides whether it
+// may be sent again.
+enum class FailureStage {
+  kNotSent,         // no connection was made: the server saw nothing
+  kTimedOut,        // the time-out ended it; the server may have acted
+  kConnectionLost,  // the connection broke after the request went out
+  kOther,           // anything else (a certificate, a size cap, a bad answer)
+};
+
+// A transport failure: its text, and the stage it happened at.
+class TransportError : public support::ErrorValue {
+ public:
+  TransportError(std::string text, FailureStage stage) : text_(std::move(text)), stage_(stage) {}
+  std::string Error() const override { return text_; }
+  FailureStage Stage() const { return stage_; }
+
+ private:
+  std::string text_;
+  FailureStage stage_;
+};
+
 // Sends one request. Implementations: the curl client below, the stub client
 // of the tests, or whatever a caller injects.
 class HTTPClient {
@@ -74,9 +96,18 @@ inline constexpr std::size_t kMaxResponseBody = std::size_t{4} << 20;
 // The largest block of response header lines accepted.
 inline constexpr std::size_t kMaxResponseHeaders = std::size_t{256} << 10;
 
+// TLS sessions shared between clients, so that a later connection resumes
+// the session of an earlier one instead of a full handshake. Thread-safe.
+class SessionCache;
+std::shared_ptr<SessionCache> NewSessionCache();
+
 struct CurlOptions {
   TrustOptions trust;
   std::size_t max_body = kMaxResponseBody;  // smaller only in tests
+  // Shared with other clients; null: this client's own sessions only.
+  std::shared_ptr<SessionCache> sessions;
+  // When it turns true, a request under way stops with the text "aborted".
+  const std::atomic<bool>* abort = nullptr;
 };
 
 // A client over one libcurl handle, so consecutive requests reuse the
@@ -85,7 +116,9 @@ struct CurlOptions {
 // Calls are serialised; the client must outlive no libcurl global state.
 std::shared_ptr<HTTPClient> NewCurlClient(CurlOptions options = {});
 inline std::shared_ptr<HTTPClient> NewCurlClient(TrustOptions trust) {
-  return NewCurlClient(CurlOptions{std::move(trust)});
+  CurlOptions options;
+  options.trust = std::move(trust);
+  return NewCurlClient(std::move(options));
 }
 
 }  // namespace runtime

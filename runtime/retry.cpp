@@ -1,0 +1,152 @@
+#include "runtime/retry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <random>
+
+#include "support/text.h"
+
+namespace runtime {
+namespace {
+
+bool Idempotent(const std::string& method) { return method == "GET" || method == "PUT" || method == "PATCH"; }
+
+bool BusyStatus(int status) { return status == 429 || status == 502 || status == 503 || status == 504; }
+
+// Whether this outcome may be sent again at all.
+bool Retryable(const HttpRequest& request, const support::Result<HttpResponse>& result) {
+  if (!result.ok()) {
+    const auto failure = support::As<TransportError>(result.err);
+    if (!failure) return false;
+    if (failure->Stage() == FailureStage::kNotSent) return true;
+    return Idempotent(request.method) &&
+           (failure->Stage() == FailureStage::kTimedOut || failure->Stage() == FailureStage::kConnectionLost);
+  }
+  return Idempotent(request.method) && BusyStatus(result.value.status_code);
+}
+
+Duration Backoff(const RetryPolicy& policy, int retry) {
+  Duration ceiling = policy.first_backoff;
+  for (int i = 1; i < retry && ceiling < policy.max_backoff; ++i) ceiling *= 2;
+  ceiling = std::min(ceiling, policy.max_backoff);
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<Duration::rep> pick(0, ceiling.count());
+  return Duration(pick(random));
+}
+
+class RetryingClient : public HTTPClient {
+ public:
+  RetryingClient(std::shared_ptr<HTTPClient> inner, RetryPolicy policy, std::shared_ptr<Pace> pace,
+                 std::shared_ptr<AttemptCount> count, std::function<void()> on_retry)
+      : inner_(std::move(inner)),
+        policy_(policy),
+        pace_(std::move(pace)),
+        count_(std::move(count)),
+        on_retry_(std::move(on_retry)) {}
+
+  support::Result<HttpResponse> Do(const HttpRequest& request) override {
+    count_->attempts = 0;
+    for (int attempt = 1;; ++attempt) {
+      if (!pace_->Wait() && attempt > 1) return last_;
+      count_->attempts = attempt;
+      last_ = inner_->Do(request);
+      if (attempt > policy_.retries || !Retryable(request, last_) || pace_->Stopped()) return std::move(last_);
+      Duration wait = Backoff(policy_, attempt);
+      if (last_.ok()) {
+        if (auto asked = ParseRetryAfter(last_.value.Header("Retry-After"), std::chrono::system_clock::now())) {
+          wait = std::min(*asked, policy_.max_retry_after);
+          const int status = last_.value.status_code;
+          // The service says it is overloaded as a whole: every worker waits.
+          if (status == 429 || status == 503) pace_->PauseAll(Clock::now() + wait);
+        }
+      }
+      ++count_->retries;
+      if (on_retry_) on_retry_();
+      if (!pace_->Sleep(wait)) return std::move(last_);
+    }
+  }
+
+ private:
+  std::shared_ptr<HTTPClient> inner_;
+  RetryPolicy policy_;
+  std::shared_ptr<Pace> pace_;
+  std::shared_ptr<AttemptCount> count_;
+  std::function<void()> on_retry_;
+  support::Result<HttpResponse> last_;
+};
+
+}  // namespace
+
+std::optional<Duration> ParseRetryAfter(std::string_view value, std::chrono::system_clock::time_point now) {
+  value = support::TrimSpace(value);
+  if (value.empty()) return std::nullopt;
+  if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::int64_t seconds = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    // Too many digits to count is a very long wait: the caller's cap applies.
+    if (ec == std::errc::result_out_of_range || seconds > std::int64_t{1} << 32) return std::chrono::hours(24 * 365);
+    if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return std::chrono::seconds(seconds);
+  }
+  // An HTTP date: "Sun, 06 Nov 1994 08:49:37 GMT".
+  std::tm tm{};
+  const std::string text(value);
+  const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  if (!end || *end != '\0') return std::nullopt;
+  const std::time_t at = timegm(&tm);
+  if (at == static_cast<std::time_t>(-1)) return std::nullopt;
+  const auto when = std::chrono::system_clock::from_time_t(at);
+  if (when <= now) return Duration::zero();
+  return std::chrono::duration_cast<Duration>(when - now);
+}
+
+bool Pace::Wait() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    if (stopped_.load()) return false;
+    const auto now = Clock::now();
+    if (now < paused_until_) {
+      wake_.wait_until(lock, paused_until_);
+      continue;
+    }
+    if (rate_ <= 0) return true;
+    // Each request takes the next free slot, one interval after the last.
+    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_));
+    const auto slot = std::max(now, next_slot_);
+    next_slot_ = slot + interval;
+    while (!stopped_.load() && Clock::now() < slot) wake_.wait_until(lock, slot);
+    return !stopped_.load();
+  }
+}
+
+void Pace::PauseAll(Clock::time_point until) {
+  std::lock_guard<std::mutex> lock(mu_);
+  paused_until_ = std::max(paused_until_, until);
+}
+
+bool Pace::Sleep(Duration d) {
+  std::unique_lock<std::mutex> lock(mu_);
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(d);
+  wake_.wait_until(lock, until, [this] { return stopped_.load(); });
+  return !stopped_.load();
+}
+
+void Pace::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stopped_.store(true);
+  }
+  wake_.notify_all();
+}
+
+std::shared_ptr<HTTPClient> NewRetryingClient(std::shared_ptr<HTTPClient> inner, RetryPolicy policy,
+                                              std::shared_ptr<Pace> pace, std::shared_ptr<AttemptCount> count,
+                                              std::function<void()> on_retry) {
+  if (!pace) pace = std::make_shared<Pace>();
+  if (!count) count = std::make_shared<AttemptCount>();
+  return std::make_shared<RetryingClient>(std::move(inner), policy, std::move(pace), std::move(count),
+                                          std::move(on_retry));
+}
+
+}  // namespace runtime

@@ -1,0 +1,75 @@
+// Sending a request again when the service is busy or the connection failed,
+// as a client that wraps another. Only what cannot do harm is sent twice: a
+// request that never left is always safe; a busy answer (429, 502, 503, 504),
+// a time-out or a lost connection are retried only for GET, PUT and PATCH,
+// whose second arrival changes nothing the first did not. POST and DELETE,
+// once they may have reached the server, are never sent again.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "runtime/http.h"
+
+namespace runtime {
+
+struct RetryPolicy {
+  int retries = 0;  // further attempts after the first
+  // Back-off before retry k (from 1): a random wait of up to
+  // min(max_backoff, first_backoff * 2^(k-1)) ("full jitter").
+  Duration first_backoff = std::chrono::milliseconds(250);
+  Duration max_backoff = std::chrono::seconds(8);
+  // A Retry-After longer than this waits only this long.
+  Duration max_retry_after = std::chrono::seconds(60);
+};
+
+// Parses a Retry-After value: delay-seconds or an HTTP date, relative to `now`
+// (a date in the past is no wait at all). nullopt when it is neither.
+std::optional<Duration> ParseRetryAfter(std::string_view value, std::chrono::system_clock::time_point now);
+
+// The pace that every request of a run keeps, shared by all its workers: at
+// most `rate` requests a second, a pause that a Retry-After imposes on all,
+// and a stop that ends every wait at once.
+class Pace {
+ public:
+  // rate <= 0: no limit.
+  explicit Pace(double rate = 0) : rate_(rate) {}
+
+  // Waits until a request may start. False once Stop() was called.
+  bool Wait();
+  // No request starts before `until`, whichever worker asks.
+  void PauseAll(Clock::time_point until);
+  // Sleeps for `d` unless stopped first; false when stopped.
+  bool Sleep(Duration d);
+  // Wakes every waiter; from then on nothing waits and no retry starts.
+  void Stop();
+  bool Stopped() const { return stopped_.load(); }
+
+ private:
+  const double rate_;
+  std::mutex mu_;
+  std::condition_variable wake_;
+  Clock::time_point next_slot_{};
+  Clock::time_point paused_until_{};
+  std::atomic<bool> stopped_{false};
+};
+
+// What the retrying client tells its caller about the last request.
+struct AttemptCount {
+  int attempts = 0;  // of the last request
+  int retries = 0;   // over all requests through this client
+};
+
+// `on_retry` (may be empty) is told before each retry, for the run's totals.
+std::shared_ptr<HTTPClient> NewRetryingClient(std::shared_ptr<HTTPClient> inner, RetryPolicy policy,
+                                              std::shared_ptr<Pace> pace, std::shared_ptr<AttemptCount> count,
+                                              std::function<void()> on_retry = nullptr);
+
+}  // namespace runtime
