@@ -33,6 +33,8 @@ inline constexpr const char* kOutputVariable = "QUORCTL_OUTPUT";
 inline constexpr const char* kConfigVariable = "QUORCTL_CONFIG";
 inline constexpr const char* kEnvironmentVariable = "QUORCTL_ENVIRONMENT";
 inline constexpr const char* kDebugVariable = "QUORCTL_DEBUG";
+// Gives single commands the retry policy of fleet runs.
+inline constexpr const char* kRetriesVariable = "QUORCTL_RETRIES";
 
 struct App {
   explicit App(Context& c);
@@ -46,6 +48,8 @@ struct App {
   support::Error pending;
   // Set when a JSON-mode command reported a service failure: exit status 1.
   bool service_failed = false;
+  // Set when a fleet run was interrupted: exit status 130.
+  bool interrupted = false;
 
   // Standard output carries only JSON.
   bool json() const { return settings.output == "json"; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 
 #include "support/table.h"
 #include "support/termsafe.h"
@@ -35,39 +36,76 @@ Json EntryJson(const quorsvc::AuditLog& e) {
           {"description", e.Description}};
 }
 
-// JSON Lines, page after page without asking, each page written as it
-// arrives: only one page is held at a time, however long the log.
-support::Error ExportAuditLog(Invocation& inv, const AuditLogOptions& opts) {
+// A service failure on a page: in text mode the command's error as well, its
+// text printed again by the framework, so it holds the server's words escaped.
+support::Error PageFailed(Invocation& inv, const quorsvc::Error& err) {
+  inv.Fail(err, "");
+  if (inv.json()) return nullptr;
+  return support::NewError(Safe(err.Text()));
+}
+
+// Why the pages would never end, or nullopt while they may.
+std::optional<quorsvc::Error> Unending(const quorsvc::Meta& meta, std::int64_t previous_page, int empty_in_a_row) {
+  const std::string title = "Audit log without end";
+  if (meta.CurrentPage <= previous_page) {
+    return quorsvc::Error{title,
+                          "The service answered page " + std::to_string(meta.CurrentPage) + " after page " +
+                              std::to_string(previous_page) + "; the audit log stops here.",
+                          0};
+  }
+  if (empty_in_a_row > kMaxEmptyAuditPagesInARow) {
+    return quorsvc::Error{title,
+                          std::to_string(empty_in_a_row) + " pages in a row held no entries, page " +
+                              std::to_string(meta.CurrentPage) + " of " + std::to_string(meta.LastPage) +
+                              "; the audit log stops here.",
+                          0};
+  }
+  return std::nullopt;
+}
+
+// Every page without asking (the JSON export, fleet runs): the next page
+// while the current one is not the last, empty pages included, each written
+// as it arrives so that only one page is held at a time. A server whose pages
+// never end stops it with a failure, never a silent success.
+template <class OnPage>
+support::Error AllPages(Invocation& inv, const AuditLogOptions& opts, OnPage on_page) {
+  std::int64_t previous = 0;
+  int empty_in_a_row = 0;
   for (std::int64_t page = 1;; ++page) {
     auto result = inv.service.LookupAuditLog(inv.id, page, kPageSize, opts.start, opts.end);
-    if (!result.ok()) {
-      inv.Fail(*result.err, "");
-      return nullptr;
-    }
-    for (const auto& entry : result.value.Entries) inv.PrintJson(EntryJson(entry));
+    if (!result.ok()) return PageFailed(inv, *result.err);
+    on_page(result.value);
     inv.out << std::flush;
     const quorsvc::Meta& meta = result.value.Pagination;
-    // An empty page cannot be followed by more: a server that says otherwise
-    // would keep the export asking forever.
-    if (meta.CurrentPage >= meta.LastPage || result.value.Entries.empty()) return nullptr;
+    if (meta.CurrentPage >= meta.LastPage) return nullptr;
+    empty_in_a_row = result.value.Entries.empty() ? empty_in_a_row + 1 : 0;
+    if (auto endless = Unending(meta, previous, empty_in_a_row)) return PageFailed(inv, *endless);
+    previous = meta.CurrentPage;
   }
+}
+
+void PrintPage(Invocation& inv, const std::vector<quorsvc::AuditLog>& entries) {
+  inv.out << "Audit log entries:\n\n";
+  support::Table table(inv.out);
+  table.SetHeader({"ID", "Occurrence", "Event", "Name", "Details", "Description"});
+  renderEntries(table, entries);
 }
 
 // Page after page until the last one, "q" or a failure.
 support::Error RunAuditLog(Invocation& inv, const AuditLogOptions& opts) {
-  if (inv.json()) return ExportAuditLog(inv, opts);
+  if (inv.json()) {
+    return AllPages(inv, opts, [&](const quorsvc::PaginatedAuditLog& page) {
+      for (const auto& entry : page.Entries) inv.PrintJson(EntryJson(entry));
+    });
+  }
+  if (!inv.interactive()) {
+    return AllPages(inv, opts, [&](const quorsvc::PaginatedAuditLog& page) { PrintPage(inv, page.Entries); });
+  }
   std::istream& answers = *inv.app.ctx.in;
   for (std::int64_t page = 1;; ++page) {
     auto result = inv.service.LookupAuditLog(inv.id, page, kPageSize, opts.start, opts.end);
-    if (!result.ok()) {
-      inv.Fail(*result.err, "");
-      // The framework prints this text twice more: it holds the server's words.
-      return support::NewError(Safe(result.err->Text()));
-    }
-    inv.out << "Audit log entries:\n\n";
-    support::Table table(inv.out);
-    table.SetHeader({"ID", "Occurrence", "Event", "Name", "Details", "Description"});
-    renderEntries(table, result.value.Entries);
+    if (!result.ok()) return PageFailed(inv, *result.err);
+    PrintPage(inv, result.value.Entries);
     const quorsvc::Meta& meta = result.value.Pagination;
     if (meta.CurrentPage >= meta.LastPage) return nullptr;
     inv.out << "Press enter to review the next set of results or enter 'Q' to quit.\n" << std::flush;

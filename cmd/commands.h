@@ -31,6 +31,9 @@ std::unique_ptr<Command> NewVersionCommand(App& app);
 // Shown by lookupnetworkacl: one numbered line per block, or one line joined by ";".
 void printHumanReadableCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks);
 void printInlineCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks);
+// Empty audit-log pages crossed in a row, when nobody is asked between pages,
+// before the log is taken for one without end.
+inline constexpr int kMaxEmptyAuditPagesInARow = 10;
 // The rows of one audit-log page, rendered.
 void renderEntries(support::Table& table, const std::vector<quorsvc::AuditLog>& entries);
 // Prints the prompt, then reads a line without echo when standard input is a terminal.

@@ -14,6 +14,8 @@ Context ProcessContext() {
   ctx.err = &std::cerr;
   ctx.stdin_fd = STDIN_FILENO;
   ctx.stdin_is_terminal = isatty(STDIN_FILENO) == 1;
+  ctx.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
+  ctx.stderr_is_terminal = isatty(STDERR_FILENO) == 1;
   ctx.getenv = [](const std::string& name) -> std::optional<std::string> {
     const char* v = std::getenv(name.c_str());
     if (!v) return std::nullopt;

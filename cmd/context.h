@@ -22,6 +22,10 @@ struct Context {
   // The descriptor behind `in`, for reading from a terminal without echo.
   int stdin_fd = -1;
   bool stdin_is_terminal = false;
+  // Whether the output streams are terminals: a fleet run draws its progress
+  // line on a terminal only.
+  bool stdout_is_terminal = false;
+  bool stderr_is_terminal = false;
   // Process environment lookup (HOME, SSL_CERT_FILE, configuration overrides).
   std::function<std::optional<std::string>(const std::string&)> getenv;
   // The working directory: the second place searched for the configuration.

@@ -126,6 +126,7 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
     if (!app.json()) *ctx.out << err->Error() << "\n";
     return 255;
   }
+  if (app.interrupted) return 130;
   return app.service_failed ? 1 : 0;
 }
 

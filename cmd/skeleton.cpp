@@ -4,6 +4,10 @@
 
 #include "cmd/commands.h"
 #include "cmd/configuration.h"
+#include "cmd/fleet.h"
+#include "runtime/http.h"
+#include "runtime/retry.h"
+#include "runtime/trace.h"
 #include "support/termsafe.h"
 #include "support/text.h"
 
@@ -36,23 +40,47 @@ support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice ch
   return std::optional<std::string>();
 }
 
-// With QUORCTL_DEBUG set (and not "0"), every exchange is traced with all
-// configured tokens masked.
-quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token) {
+}  // namespace
+
+std::ostream* TraceStream(const App& app) {
+  auto debug = Variable(app.ctx, kDebugVariable);
+  if (!debug || *debug == "0") return nullptr;
+  return app.ctx.trace ? app.ctx.trace : app.ctx.err;
+}
+
+std::vector<std::string> TraceSecrets(const App& app, const std::optional<std::string>& token) {
   const Settings& s = app.settings;
+  std::vector<std::string> secrets = {s.adminToken, s.superAdminToken, s.mfrToken, s.authToken};
+  if (token) secrets.push_back(*token);
+  return secrets;
+}
+
+quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token,
+                               std::shared_ptr<runtime::HTTPClient> composed) {
+  const bool traced_inside = composed != nullptr;
   quorsvc::ServiceOptions options;
-  options.dsn = s.dsnUrl;
+  options.dsn = app.settings.dsnUrl;
   options.token = token;
-  options.http = app.ctx.http;
+  options.http = traced_inside ? std::move(composed) : app.ctx.http;
   options.getenv = app.ctx.getenv;
-  if (auto debug = Variable(app.ctx, kDebugVariable); debug && *debug != "0") {
-    options.trace = app.ctx.trace ? app.ctx.trace : app.ctx.err;
-    options.secrets = {s.adminToken, s.superAdminToken, s.mfrToken, s.authToken};
+  if (!traced_inside && TraceStream(app)) {
+    options.trace = TraceStream(app);
+    options.secrets = TraceSecrets(app, std::nullopt);
   }
   return quorsvc::NewService(options);
 }
 
-}  // namespace
+support::Result<support::UUID> CheckArguments(const ServiceCommand& row, const std::vector<std::string>& args) {
+  const ArgRule& rule = row.args;
+  const bool count_ok = rule.kind == ArgRule::kExactly ? args.size() == rule.count : args.size() >= rule.count;
+  if (!count_ok) return support::NewError(rule.message);
+  auto parsed = support::UUID::Parse(args[0]);
+  if (!parsed.ok()) return support::NewError(row.uuid_failure(args[0], parsed.err));
+  if (row.check) {
+    if (auto err = row.check(args)) return err;
+  }
+  return parsed.value;
+}
 
 std::string StandardUUIDFailure(const std::string& typed, const support::Error&) {
   return "Unable to parse appliance UUID, received '" + typed + "'";
@@ -69,19 +97,27 @@ std::unique_ptr<Command> NewCommand(const CommandText& text) {
 
 std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
   auto c = NewCommand(row.text);
-  c->run = [&app, row = std::move(row)](Command&, const std::vector<std::string>& args) -> support::Error {
-    const ArgRule& rule = row.args;
-    const bool count_ok = rule.kind == ArgRule::kExactly ? args.size() == rule.count : args.size() >= rule.count;
-    if (!count_ok) return support::NewError(rule.message);
-    auto parsed = support::UUID::Parse(args[0]);
-    if (!parsed.ok()) return support::NewError(row.uuid_failure(args[0], parsed.err));
-    if (row.check) {
-      if (auto err = row.check(args)) return err;
+  auto fleet = std::make_shared<FleetFlags>();
+  AddFleetFlags(*c, *fleet);
+  c->run = [&app, row = std::move(row), fleet](Command&, const std::vector<std::string>& args) -> support::Error {
+    if (!fleet->from.empty()) {
+      // Every line uses the same token: it cannot be typed once per appliance.
+      if (row.token == TokenChoice::kOwnOrPrompt && app.settings.authToken.empty())
+        return support::NewError("--from needs --auth-token: the appliance token cannot be typed for each line");
+      auto token = ChooseToken(app, row.token);
+      if (!token.ok()) return token.err;
+      return RunFleet(app, row, *fleet, token.value, args);
     }
+    if (auto err = CheckSingleRun(app, *fleet)) return err;
+    auto id = CheckArguments(row, args);
+    if (!id.ok()) return id.err;
     auto token = ChooseToken(app, row.token);
     if (!token.ok()) return token.err;
-    Invocation inv{app, parsed.value, args, *app.ctx.out, NewAppService(app, token.value)};
-    return row.run(inv);
+    Invocation inv{app, id.value, args, *app.ctx.out,
+                   NewAppService(app, token.value, SingleRunClient(app, token.value))};
+    support::Error err = row.run(inv);
+    if (inv.failed && app.json()) app.service_failed = true;
+    return err;
   };
   return c;
 }
@@ -136,12 +172,24 @@ std::string DumpJson(const Json& value) {
   return out;
 }
 
-void Invocation::PrintJson(const Json& value) const { out << DumpJson(value) << "\n"; }
+void Invocation::PrintJson(const Json& value) const {
+  if (!line) {
+    out << DumpJson(value) << "\n";
+    return;
+  }
+  out << DumpJson(Json{{"line", line->number}, {"args", line->args}, {"result", value}}) << "\n";
+}
 
 void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) const {
+  failed = true;
   if (json()) {
-    PrintJson({{"error", {{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}}}});
-    app.service_failed = true;
+    Json error = {{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}};
+    if (!line) {
+      out << DumpJson(Json{{"error", error}}) << "\n";
+      return;
+    }
+    error["attempts"] = line->attempts ? line->attempts() : 0;
+    out << DumpJson(Json{{"line", line->number}, {"args", line->args}, {"error", error}}) << "\n";
     return;
   }
   out << heading << "\nError:\n\tStatus: " << err.Status << "\n\tTitle: " << Safe(err.Title)

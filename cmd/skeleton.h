@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -50,6 +52,13 @@ enum class TokenChoice {
   kOwnOrPrompt,   // --auth-token when not empty, else typed at a prompt without echo
 };
 
+// One input line of a fleet run, as its JSON objects name it.
+struct FleetLine {
+  std::int64_t number = 0;              // in the input, counted from 1
+  std::vector<std::string> args;        // as the line gives them
+  std::function<int()> attempts;        // of the last request sent for it
+};
+
 // What a command's own work gets once the common steps have passed.
 struct Invocation {
   App& app;
@@ -57,11 +66,17 @@ struct Invocation {
   std::vector<std::string> args;   // all positional arguments, as typed
   std::ostream& out;
   quorsvc::Service service;        // sends the command's token
+  // Set in a fleet run: JSON objects name the line, and nobody is asked anything.
+  const FleetLine* line = nullptr;
+  // Whether Fail was called.
+  mutable bool failed = false;
 
   // The canonical text of the appliance UUID, as headings and results show it.
   std::string ID() const { return id.String(); }
 
   bool json() const { return app.json(); }
+  // Whether the operator can be asked (the audit log's next page).
+  bool interactive() const { return line == nullptr; }
 
   // Reports a failed call. Text: the heading line (when not empty) and the
   // error block. JSON: the error object, and the run ends with status 1.
@@ -89,6 +104,20 @@ struct ServiceCommand {
   std::function<support::Error(const std::vector<std::string>& args)> check = nullptr;
   UUIDFailure uuid_failure = StandardUUIDFailure;
 };
+
+// The checks every argument list passes before anything is sent, in the order
+// the command runs them: count, UUID, the row's own check.
+support::Result<support::UUID> CheckArguments(const ServiceCommand& row, const std::vector<std::string>& args);
+
+// The Service a command calls. Null `composed`: over the world's client,
+// traced when QUORCTL_DEBUG asks; else over `composed` as it is, which
+// carries its own trace (fleet runs and retries trace every attempt).
+quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token,
+                               std::shared_ptr<runtime::HTTPClient> composed = nullptr);
+// Where QUORCTL_DEBUG sends the trace; null when it is off.
+std::ostream* TraceStream(const App& app);
+// What the trace masks: every configured token, and `token` when given.
+std::vector<std::string> TraceSecrets(const App& app, const std::optional<std::string>& token);
 
 std::unique_ptr<Command> NewCommand(const CommandText& text);
 std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row);

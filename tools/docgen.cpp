@@ -84,8 +84,9 @@ std::string QuorctlPage(Command& root) {
     page.Subsection(c->UseLine());
     page.Text(c->long_help.empty() ? c->short_help : c->long_help);
     std::vector<std::shared_ptr<support::cli::Flag>> flags;
+    // The hidden flags of a command are the fleet flags, documented once below.
     for (const auto& f : c->LocalFlags())
-      if (f->name != "help") flags.push_back(f);
+      if (f->name != "help" && !f->hidden) flags.push_back(f);
     if (flags.empty()) continue;
     page.Text("Flags:");
     page.Flags(flags);
@@ -98,6 +99,27 @@ std::string QuorctlPage(Command& root) {
   for (const auto& f : root.LocalFlags())
     if (f->name == "help") global.push_back(f);
   page.Flags(global);
+
+  page.Section("FLEET RUNS");
+  page.Text("Every command that takes an appliance ID runs once per line of a file with --from FILE (- reads "
+            "standard input), in one process: each line holds the command's arguments separated by blanks or "
+            "tabs; blank lines and lines starting with # are skipped. Each line is checked like the single "
+            "command and fails alone. Results come out in input order: in text mode each line prints what the "
+            "single command prints; in JSON mode each line prints {\"line\", \"args\", \"result\"} or "
+            "{\"line\", \"args\", \"error\": {\"status\", \"title\", \"detail\", \"attempts\"}}. A summary "
+            "(lines read, succeeded, failed, retries, elapsed time) ends on standard error; on a terminal a "
+            "progress line is drawn there while the run goes on.");
+  page.Text("Requests that never left are retried for every command; 429, 502, 503 and 504 answers, time-outs "
+            "and lost connections only for GET, PUT and PATCH, never for POST or DELETE. Retry-After is "
+            "honoured (at most 60 s), and after a 429 or 503 with Retry-After every worker waits. On SIGINT or "
+            "SIGTERM no new line starts, requests under way finish (a second SIGINT aborts them), and the "
+            "summary names the --skip value that resumes the run. genpassphrase needs --auth-token.");
+  if (Command* lookup = root.FindChild("lookup")) {
+    std::vector<std::shared_ptr<support::cli::Flag>> fleet;
+    for (const auto& f : lookup->LocalFlags())
+      if (f->hidden) fleet.push_back(f);
+    page.Flags(fleet);
+  }
 
   page.Section("OUTPUT");
   page.Text("In text mode (the default) the results are plain text on standard output, made for operators and the "
@@ -138,6 +160,8 @@ std::string QuorctlPage(Command& root) {
   page.Item(Bold(cmd::kDebugVariable),
             "1: traces each HTTP exchange on standard error, with the values of tokens, auth_token and passphrase "
             "masked.");
+  page.Item(Bold(cmd::kRetriesVariable),
+            "0 to 10: a single command retries as a fleet run does; unset, each request is sent once.");
   page.Item(Bold("HOME"), "The first folder searched for the configuration file.");
   page.Item(Bold("SSL_CERT_FILE") + ", " + Bold("SSL_CERT_DIR"),
             "A PEM file, or a hashed folder, of the CAs to trust instead of the system's. Certificate checks "
@@ -145,10 +169,12 @@ std::string QuorctlPage(Command& root) {
 
   page.Section("EXIT STATUS");
   page.Item(Bold("0"), "Success; in text mode also after a command printed a failure answer of the service.");
-  page.Item(Bold("1"), "A failure answer of the service in JSON mode.");
+  page.Item(Bold("1"), "A failure answer of the service in JSON mode; in a fleet run, a line that failed.");
   page.Item(Bold("255"),
             "A usage error, a bad argument, an appliance ID that is no UUID, a configuration or profile failure; "
-            "in text mode also a failure answer to register or auditlog, or an audit-log prompt left unanswered.");
+            "in text mode also a failure answer to register or auditlog, or an audit-log prompt left unanswered; "
+            "a --from file that cannot be read.");
+  page.Item(Bold("130"), "A fleet run interrupted by SIGINT or SIGTERM.");
 
   page.Section("FILES");
   const std::string extensions = "{" + ExtensionList(",") + "}";
@@ -160,7 +186,8 @@ std::string QuorctlPage(Command& root) {
   page.Section("EXAMPLES");
   page.Literal(Examples(root, commands) + "\n" +
                "quorctl --environment production lookup aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee\n"
-               "quorctl -o json lookup aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");
+               "quorctl -o json lookup aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee\n"
+               "quorctl -o json lookup --from ids.txt --parallel 8 > fleet.jsonl");
 
   page.Section("SEE ALSO");
   page.Text("quorctl-sandbox(1)");
@@ -209,6 +236,7 @@ int main(int argc, char** argv) {
 
   const docgen::Completion completion =
       docgen::ReadTree(*root, QUORCTL_HELPER, {{"config", docgen::Value::kFile},
+                                               {"from", docgen::Value::kFile},
                                                {"environment", docgen::Value::kEnvironment}});
   const bool ok = Write(dir + "/quorctl.1", QuorctlPage(*root)) &&
                   Write(dir + "/quorctl-sandbox.1", SandboxPage(*sandbox_root)) &&

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -81,6 +83,26 @@ inline std::string AuditPage(int current, int last, const std::vector<std::strin
   }
   return R"({"data":[)" + data + R"(],"meta":{"count":3,"current_page":)" + std::to_string(current) +
          R"(,"last_page":)" + std::to_string(last) + "}}";
+}
+
+// Each line of standard output parsed on its own; a test failure when one is
+// not JSON, so anything else on the stream shows up.
+inline std::vector<nlohmann::json> JsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const std::size_t end = out.find('\n', start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "output does not end in a line feed: " << out;
+      break;
+    }
+    const std::string line = out.substr(start, end - start);
+    nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_FALSE(value.is_discarded()) << "not JSON: " << line;
+    lines.push_back(std::move(value));
+    start = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace e2etest

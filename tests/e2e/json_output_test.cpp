@@ -8,32 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "cmd/commands.h"
 #include "tests/e2e/commands_fixture.h"
 
 namespace {
 
 using namespace e2etest;
 using nlohmann::json;
-
-// Each line of standard output parsed on its own; a test failure when one is
-// not JSON, so anything else on the stream shows up.
-std::vector<json> JsonLines(const std::string& out) {
-  std::vector<json> lines;
-  std::size_t start = 0;
-  while (start < out.size()) {
-    const std::size_t end = out.find('\n', start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "output does not end in a line feed: " << out;
-      break;
-    }
-    const std::string line = out.substr(start, end - start);
-    json value = json::parse(line, nullptr, false);
-    EXPECT_FALSE(value.is_discarded()) << "not JSON: " << line;
-    lines.push_back(std::move(value));
-    start = end + 1;
-  }
-  return lines;
-}
 
 struct Row {
   std::string name;
@@ -215,11 +196,43 @@ TEST_F(Commands, AuditLogExportsEveryPageAsJsonLines) {
   EXPECT_EQ(got[1], json({{"error", {{"status", 403}, {"title", "Forbidden"}, {"detail", "Not yours"}}}}));
   EXPECT_EQ(failed.err, ConfigLine());
 
-  // A server that claims more pages after an empty one cannot keep the export going.
-  Answer("GET", page + "1&size=25", 200, AuditPage(1, 1000000, {}));
-  const auto empty = Quorctl({"-o", "json", "auditlog", kId});
-  EXPECT_EQ(empty.exit_code, 0);
-  EXPECT_EQ(empty.out, "");
+}
+
+// The export follows the pages as text mode does, empty ones included, and a
+// server whose pages never end stops it with an error object, never exit 0.
+TEST_F(Commands, AuditLogExportCrossesEmptyPagesButNotEndlessOnes) {
+  const std::string page = kPath + "/audit-log?page=";
+  Answer("GET", page + "1&size=25", 200, AuditPage(1, 3, {}));
+  Answer("GET", page + "2&size=25", 200, AuditPage(2, 3, {"b1"}));
+  Answer("GET", page + "3&size=25", 200, AuditPage(3, 3, {"c1"}));
+  const auto crossed = Quorctl({"-o", "json", "auditlog", kId});
+  EXPECT_EQ(crossed.exit_code, 0) << crossed.err;
+  const auto entries = JsonLines(crossed.out);
+  ASSERT_EQ(entries.size(), 2u) << crossed.out;
+  EXPECT_EQ(entries[0]["name"], "b1");
+  EXPECT_EQ(entries[1]["name"], "c1");
+
+  // Page 2 answered as page 1 again: the page number does not advance.
+  Answer("GET", page + "1&size=25", 200, AuditPage(1, 5, {"a1"}));
+  Answer("GET", page + "2&size=25", 200, AuditPage(1, 5, {"a1"}));
+  const auto stuck = Quorctl({"-o", "json", "auditlog", kId});
+  EXPECT_EQ(stuck.exit_code, 1);
+  auto got = JsonLines(stuck.out);
+  ASSERT_EQ(got.size(), 3u) << stuck.out;
+  EXPECT_EQ(got[2]["error"]["title"], "Audit log without end");
+  EXPECT_EQ(got[2]["error"]["detail"], "The service answered page 1 after page 1; the audit log stops here.");
+
+  // Empty pages that claim ever more: the bound on empty pages in a row.
+  const std::size_t before = server.Requests().size();
+  for (int p = 1; p <= cmd::kMaxEmptyAuditPagesInARow + 1; ++p)
+    Answer("GET", page + std::to_string(p) + "&size=25", 200, AuditPage(p, 1000000, {}));
+  const auto endless = Quorctl({"-o", "json", "auditlog", kId});
+  EXPECT_EQ(endless.exit_code, 1);
+  got = JsonLines(endless.out);
+  ASSERT_EQ(got.size(), 1u) << endless.out;
+  EXPECT_EQ(got[0]["error"]["status"], 0);
+  EXPECT_EQ(got[0]["error"]["title"], "Audit log without end");
+  EXPECT_EQ(server.Requests().size() - before, std::size_t(cmd::kMaxEmptyAuditPagesInARow) + 1);
 }
 
 // Server text in JSON: control characters escaped by the encoding, bytes

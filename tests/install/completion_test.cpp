@@ -157,7 +157,9 @@ const Case kCases[] = {
     {"quorctl --environment staging -o json --config other.yaml loo", {"lookup", "lookupacl", "lookupnetworkacl"}},
     {"quorctl __", {}},
     {"quorctl lookup --env", {"--environment"}},
-    {"quorctl lookupnetworkacl --", {"--auth-token", "--config", "--environment", "--flatten", "--help", "--output"}},
+    {"quorctl lookupnetworkacl --",
+     {"--auth-token", "--config", "--environment", "--flatten", "--from", "--help", "--output", "--parallel", "--rate",
+      "--retries", "--skip"}},
     {"quorctl auditlog --st", {"--start"}},
     {"quorctl -o ", {"json", "text"}},
     {"quorctl lookup --output ", {"json", "text"}},
@@ -175,6 +177,7 @@ const Case kCases[] = {
     {"quorctl auditlog --start ", {}},
     {"quorctl lookup ", {}},
     {"quorctl --config other.", {"other.yaml"}},
+    {"quorctl disable --from other.", {"other.yaml"}},
 };
 
 TEST_F(Completion, EveryShellOffersTheSameCandidates) {

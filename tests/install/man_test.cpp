@@ -98,14 +98,18 @@ TEST(ManPages, QuorctlStatesItsConfigurationEnvironmentAndExitStatus) {
       " QUORCTL_DEBUG 1: traces each HTTP exchange",
       " SSL_CERT_FILE, SSL_CERT_DIR ",
       " 0 Success; in text mode also after a command printed a failure answer",
-      " 1 A failure answer of the service in JSON mode.",
+      " 1 A failure answer of the service in JSON mode; in a fleet run, a line that failed.",
+      " 130 A fleet run interrupted by SIGINT or SIGTERM.",
+      " QUORCTL_RETRIES 0 to 10: a single command retries",
+      " --from string Run the command once per line of FILE",
+      " quorctl -o json lookup --from ids.txt --parallel 8 > fleet.jsonl ",
       " 255 A usage error,",
       " $HOME/.quorctl.{json,toml,yaml,yml,properties,props,prop,hcl} ",
       // A shell would split the help's bare example at ";".
       " quorctl updatenetworkacl aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee '198.51.100.1/24;209.0.113.1/24' ",
   };
   for (const std::string& phrase : phrases) EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
-  for (const char* section : {"COMMANDS", "OUTPUT", "CONFIGURATION", "ENVIRONMENT", "FILES", "SEE ALSO"})
+  for (const char* section : {"COMMANDS", "FLEET RUNS", "OUTPUT", "CONFIGURATION", "ENVIRONMENT", "FILES", "SEE ALSO"})
     EXPECT_NE(text.find(std::string(" ") + section + " "), std::string::npos) << section;
 }
 

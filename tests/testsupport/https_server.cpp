@@ -133,6 +133,7 @@ bool LoopbackServer::Sleep(std::chrono::milliseconds delay) {
 
 void LoopbackServer::Handle(const httplib::Request& req, httplib::Response& res) {
   RecordedRequest rec;
+  rec.at = std::chrono::steady_clock::now();
   rec.method = req.method;
   const size_t q = req.target.find('?');
   rec.path = req.target.substr(0, q);

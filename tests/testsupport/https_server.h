@@ -41,6 +41,8 @@ struct RecordedRequest {
   HeaderList headers;
   std::string body;
   int remote_port = 0;
+  // When it arrived, on the server's clock.
+  std::chrono::steady_clock::time_point at{};
 
   // First value of the header (any case), nullopt when absent.
   std::optional<std::string> Header(const std::string& name) const;

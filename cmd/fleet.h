@@ -1,0 +1,48 @@
+// Fleet runs: one service command over every line of a file, in one process,
+// with a few workers each keeping its connection, retries of what is safe to
+// send again, results in input order, a summary and a point to resume from.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cmd/skeleton.h"
+
+namespace runtime {
+class HTTPClient;
+}
+
+namespace cmd {
+
+// The hidden flags of every command that takes an appliance UUID.
+struct FleetFlags {
+  std::string from;      // FILE, or "-" for standard input; empty: one run
+  std::string parallel;  // workers, each with one connection
+  std::string retries;   // further attempts of a request that may be sent again
+  std::string rate;      // requests a second over all workers
+  std::string skip;      // input lines passed over, to resume
+};
+
+inline constexpr int kDefaultParallel = 8;
+inline constexpr int kMaxParallel = 64;
+inline constexpr int kDefaultFleetRetries = 3;
+inline constexpr int kMaxRetries = 10;
+
+void AddFleetFlags(Command& command, FleetFlags& flags);
+
+// Before a single run: the fleet flags need --from, and QUORCTL_RETRIES must
+// be a count.
+support::Error CheckSingleRun(const App& app, const FleetFlags& flags);
+// The client of a single run when QUORCTL_RETRIES asks for retries; null
+// otherwise (the run then goes as it always did: one attempt).
+std::shared_ptr<runtime::HTTPClient> SingleRunClient(App& app, const std::optional<std::string>& token);
+
+// Runs `row` once per line of --from. The summary goes to standard error; the
+// exit status comes through `app` (1 when a line failed, 130 interrupted).
+// An unreadable file or a bad flag is returned as the command's error.
+support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags,
+                        const std::optional<std::string>& token, const std::vector<std::string>& args);
+
+}  // namespace cmd
