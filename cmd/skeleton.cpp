@@ -4,6 +4,7 @@
 
 #include "cmd/commands.h"
 #include "cmd/configuration.h"
+#include "cmd/secrets.h"
 #include "support/termsafe.h"
 #include "support/text.h"
 
@@ -13,15 +14,22 @@ namespace {
 
 // The token of the command's row; a prompt that fails fails the command.
 support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice choice) {
-  const Settings& s = app.settings;
+  const auto profile = [&app](ProfileToken which) -> support::Result<std::optional<std::string>> {
+    auto token = Token(app.settings, which);
+    if (!token.ok()) return token.err;
+    return std::optional<std::string>(std::move(token.value));
+  };
   switch (choice) {
     case TokenChoice::kNone: return std::optional<std::string>();
-    case TokenChoice::kAdmin: return std::optional<std::string>(s.adminToken);
-    case TokenChoice::kSuperAdmin: return std::optional<std::string>(s.superAdminToken);
-    case TokenChoice::kManufacturer: return std::optional<std::string>(s.mfrToken);
-    case TokenChoice::kOwnOrAdmin: return std::optional<std::string>(s.authToken.empty() ? s.adminToken : s.authToken);
+    case TokenChoice::kAdmin: return profile(ProfileToken::kAdmin);
+    case TokenChoice::kSuperAdmin: return profile(ProfileToken::kSuperAdmin);
+    case TokenChoice::kManufacturer: return profile(ProfileToken::kManufacturer);
+    case TokenChoice::kOwnOrAdmin: {
+      if (std::string own = OwnToken(app); !own.empty()) return std::optional<std::string>(own);
+      return profile(ProfileToken::kAdmin);
+    }
     case TokenChoice::kOwnOrPrompt: {
-      if (!s.authToken.empty()) return std::optional<std::string>(s.authToken);
+      if (std::string own = OwnToken(app); !own.empty()) return std::optional<std::string>(own);
       // In JSON mode the prompt and its line end go to standard error.
       Context shown = app.ctx;
       shown.out = &app.notices();
@@ -47,7 +55,7 @@ quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token
   options.getenv = app.ctx.getenv;
   if (auto debug = Variable(app.ctx, kDebugVariable); debug && *debug != "0") {
     options.trace = app.ctx.trace ? app.ctx.trace : app.ctx.err;
-    options.secrets = {s.adminToken, s.superAdminToken, s.mfrToken, s.authToken};
+    options.secrets = TokensToMask(app);
   }
   return quorsvc::NewService(options);
 }
