@@ -126,7 +126,8 @@ std::string QuorctlPage(Command& root) {
             "DEVELOPMENT=... replaces the whole development entry with text, which is then no profile.");
   page.Text("Instead of a token, a profile may name a file holding it: admintoken_file, superadmintoken_file, "
             "mfrtoken_file (a secret mounted by a container runtime, or one handed over by systemd under "
-            "$CREDENTIALS_DIRECTORY). A relative path is taken from the folder of the configuration file. The file "
+            "$CREDENTIALS_DIRECTORY, /run/credentials/UNIT). The path is taken as written, without expanding "
+            "variables; a relative path is taken from the folder of the configuration file. The file "
             "is read when a command needs that token. It may hold at most " + std::to_string(cmd::kMaxTokenFileBytes) +
             " bytes; one line end at its end is dropped; a file that is missing, unreadable, too large or empty, or "
             "that holds a NUL byte or a line end inside the token, fails the command with a text naming the key "
