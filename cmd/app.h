@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cmd/context.h"
@@ -23,6 +24,11 @@ struct Settings {
   std::string adminToken;
   std::string superAdminToken;
   std::string mfrToken;
+  // Set instead of the token when the profile names a file holding it; read
+  // (and cleared) when the token is needed (cmd/secrets.h).
+  std::optional<std::string> adminTokenFile;
+  std::optional<std::string> superAdminTokenFile;
+  std::optional<std::string> mfrTokenFile;
   std::string authToken;  // --auth-token of genpassphrase and lookupnetworkacl
   std::string output;     // --output: "text" or "json"
 };
@@ -35,6 +41,7 @@ inline constexpr const char* kEnvironmentVariable = "QUORCTL_ENVIRONMENT";
 inline constexpr const char* kDebugVariable = "QUORCTL_DEBUG";
 // Gives single commands the retry policy of fleet runs.
 inline constexpr const char* kRetriesVariable = "QUORCTL_RETRIES";
+inline constexpr const char* kAuthTokenVariable = "QUORCTL_AUTH_TOKEN";
 
 struct App {
   explicit App(Context& c);

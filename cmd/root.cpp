@@ -7,6 +7,7 @@
 #include "cmd/commands.h"
 #include "cmd/complete.h"
 #include "cmd/configuration.h"
+#include "cmd/secrets.h"
 #include "support/config.h"
 #include "support/goquote.h"
 
@@ -41,7 +42,8 @@ void InitConfig(App& app) {
 }
 
 // Loads and checks the environment profile, in the order operators see the
-// failures: profile, DSN, scheme, then the three tokens.
+// failures: profile, DSN, scheme, then the three tokens (token files are read
+// later, by the commands that need them).
 support::Error LoadProfile(App& app) {
   if (app.pending) return app.pending;
   Settings& s = app.settings;
@@ -59,22 +61,7 @@ support::Error LoadProfile(App& app) {
   if (url.value.scheme != "https") return support::NewError("DSN specified with an unsupported scheme, must be https.");
   s.dsnUrl = url.value;
 
-  struct TokenKey {
-    const char* key;
-    std::string Settings::*field;
-    const char* failure;
-  };
-  static const TokenKey kTokens[] = {
-      {"admintoken", &Settings::adminToken, "Unable to parse adminToken from configuration file."},
-      {"superadmintoken", &Settings::superAdminToken, "Unable to parse superAdminToken from configuration file."},
-      {"mfrtoken", &Settings::mfrToken, "Unable to parse mfrToken from configuration file."},
-  };
-  for (const auto& t : kTokens) {
-    const auto it = profile->find(t.key);
-    if (it == profile->end()) return support::NewError(t.failure);
-    s.*t.field = it->second;
-  }
-  return nullptr;
+  return LoadTokens(s, *profile, app.config->ConfigFileUsed());
 }
 
 }  // namespace

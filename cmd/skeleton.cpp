@@ -8,6 +8,7 @@
 #include "runtime/http.h"
 #include "runtime/retry.h"
 #include "runtime/trace.h"
+#include "cmd/secrets.h"
 #include "support/termsafe.h"
 #include "support/text.h"
 
@@ -17,15 +18,22 @@ namespace {
 
 // The token of the command's row; a prompt that fails fails the command.
 support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice choice) {
-  const Settings& s = app.settings;
+  const auto profile = [&app](ProfileToken which) -> support::Result<std::optional<std::string>> {
+    auto token = Token(app.settings, which);
+    if (!token.ok()) return token.err;
+    return std::optional<std::string>(std::move(token.value));
+  };
   switch (choice) {
     case TokenChoice::kNone: return std::optional<std::string>();
-    case TokenChoice::kAdmin: return std::optional<std::string>(s.adminToken);
-    case TokenChoice::kSuperAdmin: return std::optional<std::string>(s.superAdminToken);
-    case TokenChoice::kManufacturer: return std::optional<std::string>(s.mfrToken);
-    case TokenChoice::kOwnOrAdmin: return std::optional<std::string>(s.authToken.empty() ? s.adminToken : s.authToken);
+    case TokenChoice::kAdmin: return profile(ProfileToken::kAdmin);
+    case TokenChoice::kSuperAdmin: return profile(ProfileToken::kSuperAdmin);
+    case TokenChoice::kManufacturer: return profile(ProfileToken::kManufacturer);
+    case TokenChoice::kOwnOrAdmin: {
+      if (std::string own = OwnToken(app); !own.empty()) return std::optional<std::string>(own);
+      return profile(ProfileToken::kAdmin);
+    }
     case TokenChoice::kOwnOrPrompt: {
-      if (!s.authToken.empty()) return std::optional<std::string>(s.authToken);
+      if (std::string own = OwnToken(app); !own.empty()) return std::optional<std::string>(own);
       // In JSON mode the prompt and its line end go to standard error.
       Context shown = app.ctx;
       shown.out = &app.notices();
@@ -48,9 +56,8 @@ std::ostream* TraceStream(const App& app) {
   return app.ctx.trace ? app.ctx.trace : app.ctx.err;
 }
 
-std::vector<std::string> TraceSecrets(const App& app, const std::optional<std::string>& token) {
-  const Settings& s = app.settings;
-  std::vector<std::string> secrets = {s.adminToken, s.superAdminToken, s.mfrToken, s.authToken};
+std::vector<std::string> TraceSecrets(App& app, const std::optional<std::string>& token) {
+  std::vector<std::string> secrets = TokensToMask(app);
   if (token) secrets.push_back(*token);
   return secrets;
 }
@@ -102,8 +109,8 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
   c->run = [&app, row = std::move(row), fleet](Command&, const std::vector<std::string>& args) -> support::Error {
     if (!fleet->from.empty()) {
       // Every line uses the same token: it cannot be typed once per appliance.
-      if (row.token == TokenChoice::kOwnOrPrompt && app.settings.authToken.empty())
-        return support::NewError("--from needs --auth-token: the appliance token cannot be typed for each line");
+      if (row.token == TokenChoice::kOwnOrPrompt && OwnToken(app).empty())
+        return support::NewError("--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line");
       auto token = ChooseToken(app, row.token);
       if (!token.ok()) return token.err;
       return RunFleet(app, row, *fleet, token.value, args);

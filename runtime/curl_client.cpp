@@ -1,8 +1,12 @@
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
+#include <arpa/inet.h>
 #include <strings.h>
 
 #include "runtime/http.h"
@@ -31,6 +35,9 @@ struct Exchange {
   HttpResponse response;
   const RequestContext* context = nullptr;
   const std::atomic<bool>* abort = nullptr;
+  CURL* handle = nullptr;
+  std::string host;      // as the certificate must name it
+  std::string refused;   // why the connection was not used, when it was not
 };
 
 
@@ -85,6 +92,58 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* ex = static_cast<Exchange*>(user);
   if (ex->abort && ex->abort->load()) return 1;
   return ex->context && ex->context->Done() ? 1 : 0;
+}
+
+// The host of an absolute URL without the brackets of an IPv6 literal and
+// without a trailing dot; empty when the URL has none.
+std::string UrlHost(const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
+  char* raw = nullptr;
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      curl_url_get(u.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) {
+    return "";
+  }
+  std::string host(raw);
+  curl_free(raw);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 1 && host.back() == '.') host.pop_back();
+  return host;
+}
+
+bool IsAddress(const std::string& host) {
+  unsigned char bytes[16];
+  return inet_pton(AF_INET, host.c_str(), bytes) == 1 || inet_pton(AF_INET6, host.c_str(), bytes) == 1;
+}
+
+// Empty when the certificate of the connection names `host` (a DNS name or an
+// IP address) in its subjectAltName entries, else why not. libcurl's own check
+// falls back to the common name when a certificate has no such entries; that
+// fallback is what this closes: a common name never counts.
+std::string SubjectAltNameFailure(CURL* h, const std::string& host) {
+  curl_tlssessioninfo* info = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
+      info->backend != CURLSSLBACKEND_OPENSSL || info->internals == nullptr) {
+    return "cannot inspect the server's certificate";
+  }
+  X509* cert = SSL_get0_peer_certificate(static_cast<SSL*>(info->internals));
+  if (cert == nullptr) return "the server sent no certificate";
+  const int match =
+      IsAddress(host) ? X509_check_ip_asc(cert, host.c_str(), 0)
+                      : X509_check_host(cert, host.data(), host.size(),
+                                        X509_CHECK_FLAG_NEVER_CHECK_SUBJECT | X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS,
+                                        nullptr);
+  if (match == 1) return "";
+  return "the server's certificate does not name " + host +
+         " in its subjectAltName entries (a common name is not accepted)";
+}
+
+// Runs once the connection is made (or reused), before a byte of the request
+// is sent: a connection whose certificate does not prove the host carries
+// nothing.
+int OnConnected(void* user, char*, char*, int, int) {
+  auto* ex = static_cast<Exchange*>(user);
+  ex->refused = SubjectAltNameFailure(ex->handle, ex->host);
+  return ex->refused.empty() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
 struct SlistDeleter {
@@ -190,6 +249,8 @@ class CurlClient : public HTTPClient {
     ex.max_body = options_.max_body;
     ex.context = request.context.get();
     ex.abort = options_.abort;
+    ex.handle = easy_;
+    ex.host = UrlHost(request.url);
     char errbuf[CURL_ERROR_SIZE] = {0};
 
     // Reset drops the previous request's options but keeps the open connection.
@@ -202,6 +263,8 @@ class CurlClient : public HTTPClient {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &ex);
     SetTrust(h);
     if (options_.sessions && options_.sessions->handle()) curl_easy_setopt(h, CURLOPT_SHARE, options_.sessions->handle());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -283,6 +346,7 @@ class CurlClient : public HTTPClient {
     if (ex.body_too_large || rc == CURLE_FILESIZE_EXCEEDED) {
       return "response body exceeds the " + SizeText(options_.max_body) + " limit";
     }
+    if (!ex.refused.empty()) return ex.refused;
     if (ex.headers_too_large) return "response headers exceed the " + SizeText(kMaxResponseHeaders) + " limit";
     if (ex.abort && ex.abort->load() && rc == CURLE_ABORTED_BY_CALLBACK) return "aborted";
     if (request.context) {

@@ -83,6 +83,7 @@ support::Result<CertPtr> MakeCert(const CertShape& shape, EVP_PKEY* key, X509* i
   X509* signer = issuer != nullptr ? issuer : x;
   if (X509_set_issuer_name(x, X509_get_subject_name(signer)) != 1) return SslError("set the issuer");
   for (const auto& [nid, value] : shape.extensions) {
+    if (*value == '\0') continue;  // an empty value: no such extension
     if (auto err = AddExtension(x, signer, nid, value)) return err;
   }
   if (X509_sign(x, issuer_key, EVP_sha256()) == 0) return SslError("sign a certificate");

@@ -14,7 +14,7 @@ namespace sandbox {
 // What the server certificate says; the defaults make a good one.
 struct CertificateShape {
   std::string common_name = "127.0.0.1";
-  std::string names = "IP:127.0.0.1,DNS:localhost";  // subjectAltName
+  std::string names = "IP:127.0.0.1,DNS:localhost";  // subjectAltName; empty: none at all
   long valid_for_seconds = 30L * 24 * 3600;           // from an hour ago; under 3600: already expired
 };
 

@@ -56,9 +56,9 @@ Error FileError(const char* op, const std::string& path, int error) {
   return NewError(std::string(op) + " " + path + ": " + text);
 }
 
-// Reads the whole file once, refusing more than kMaxFileBytes. Opened
-// non-blocking so that a FIFO named as the configuration cannot stall us.
-Result<std::string> ReadFile(const std::string& path) {
+}  // namespace
+
+Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileError("open", path, errno);
   struct Closer {
@@ -67,10 +67,10 @@ Result<std::string> ReadFile(const std::string& path) {
   } closer{fd};
 
   const auto too_large = [&] {
-    return NewError("read " + path + ": file too large (more than " + std::to_string(kMaxFileBytes) + " bytes)");
+    return NewError("read " + path + ": file too large (more than " + std::to_string(limit) + " bytes)");
   };
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > kMaxFileBytes) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > limit) {
     return too_large();
   }
   std::string data;
@@ -80,11 +80,13 @@ Result<std::string> ReadFile(const std::string& path) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FileError("read", path, errno);
     if (n == 0) break;
-    if (data.size() + static_cast<std::size_t>(n) > kMaxFileBytes) return too_large();
+    if (data.size() + static_cast<std::size_t>(n) > limit) return too_large();
     data.append(buf, static_cast<std::size_t>(n));
   }
   return data;
 }
+
+namespace {
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
@@ -191,7 +193,7 @@ Error Reader::ReadInConfig() {
 
   const std::string extension = Extension(used_);
   if (!FindFormat(extension)) return NewError("Unsupported Config Type " + Quote(extension));
-  Result<std::string> text = ReadFile(used_);
+  Result<std::string> text = ReadFile(used_, kMaxFileBytes);
   if (!text.ok()) return text.err;
   Result<Value> tree = Parse(extension, text.value);
   if (!tree.ok()) return NewError("While parsing config: " + tree.err->Error());

@@ -27,6 +27,13 @@ inline constexpr std::size_t kMaxFileBytes = 1 << 20;
 // aliases, which repeat texts, can reach that.
 static_assert(kMaxTextBytes >= kMaxFileBytes);
 
+// The whole file at `path`, refused when it holds more than `limit` bytes.
+// Opened non-blocking, so that a FIFO named there cannot stall the read.
+// Failure texts name the path, never what the file holds:
+//   open <path>: no such file or directory (and other file system errors)
+//   read <path>: file too large (more than <limit> bytes)
+Result<std::string> ReadFile(const std::string& path, std::size_t limit);
+
 // Parses `text` as the format of `extension` (json, toml, yaml, yml,
 // properties, props, prop, hcl: also the order a search tries); an unknown extension gives
 // "Unsupported Config Type %q". A parse failure is the parser's own message

@@ -12,6 +12,7 @@
 #include "cmd/app.h"
 #include "cmd/configuration.h"
 #include "cmd/root.h"
+#include "cmd/secrets.h"
 #include "sandbox/command.h"
 #include "support/config.h"
 #include "support/text.h"
@@ -113,7 +114,7 @@ std::string QuorctlPage(Command& root) {
             "and lost connections only for GET, PUT and PATCH, never for POST or DELETE. Retry-After is "
             "honoured (at most 60 s), and after a 429 or 503 with Retry-After every worker waits. On SIGINT or "
             "SIGTERM no new line starts, requests under way finish (a second SIGINT aborts them), and the "
-            "summary names the --skip value that resumes the run. genpassphrase needs --auth-token.");
+            "summary names the --skip value that resumes the run. genpassphrase needs --auth-token or QUORCTL_AUTH_TOKEN.");
   if (Command* lookup = root.FindChild("lookup")) {
     std::vector<std::shared_ptr<support::cli::Flag>> fleet;
     for (const auto& f : lookup->LocalFlags())
@@ -145,6 +146,14 @@ std::string QuorctlPage(Command& root) {
             " when the flag is absent, picks the map (default development). Keys match without regard to letter "
             "case. An environment variable named like the looked-up key in upper case overrides that key: "
             "DEVELOPMENT=... replaces the whole development entry with text, which is then no profile.");
+  page.Text("Instead of a token, a profile may name a file holding it: admintoken_file, superadmintoken_file, "
+            "mfrtoken_file (a secret mounted by a container runtime, or one handed over by systemd under "
+            "$CREDENTIALS_DIRECTORY, /run/credentials/UNIT). The path is taken as written, without expanding "
+            "variables; a relative path is taken from the folder of the configuration file. The file "
+            "is read when a command needs that token. It may hold at most " + std::to_string(cmd::kMaxTokenFileBytes) +
+            " bytes; one line end at its end is dropped; a file that is missing, unreadable, too large or empty, or "
+            "that holds a NUL byte or a line end inside the token, fails the command with a text naming the key "
+            "and the path, never the content. A profile that gives both a token and its file is refused.");
   page.Text("The configured tokens are never printed. Keep the file private (chmod 600). For example, "
             ".quorctl.yaml:");
   page.Literal("development:\n"
@@ -157,15 +166,21 @@ std::string QuorctlPage(Command& root) {
   page.Item(Bold(cmd::kOutputVariable), "text or json: the output format when -o/--output is absent.");
   page.Item(Bold(cmd::kConfigVariable), "The configuration file when --config is absent.");
   page.Item(Bold(cmd::kEnvironmentVariable), "The environment (profile) when --environment is absent.");
+  page.Item(Bold(cmd::kAuthTokenVariable),
+            "The appliance's own token for genpassphrase and lookupnetworkacl when --auth-token is absent or "
+            "empty. Unlike the flag, it stays out of the process's command line, which every local user can read, "
+            "and out of the shell's history.");
   page.Item(Bold(cmd::kDebugVariable),
-            "1: traces each HTTP exchange on standard error, with the values of tokens, auth_token and passphrase "
-            "masked.");
+            "1: traces each HTTP exchange on standard error, with the values of tokens (from the profile, its token "
+            "files, --auth-token and " + std::string(cmd::kAuthTokenVariable) +
+            "), auth_token and passphrase masked.");
   page.Item(Bold(cmd::kRetriesVariable),
             "0 to 10: a single command retries as a fleet run does; unset, each request is sent once.");
   page.Item(Bold("HOME"), "The first folder searched for the configuration file.");
   page.Item(Bold("SSL_CERT_FILE") + ", " + Bold("SSL_CERT_DIR"),
             "A PEM file, or a hashed folder, of the CAs to trust instead of the system's. Certificate checks "
-            "cannot be switched off.");
+            "cannot be switched off. The server's certificate must name the DSN's host (a DNS name or an IP "
+            "address) in its subjectAltName entries; a common name is not accepted.");
 
   page.Section("EXIT STATUS");
   page.Item(Bold("0"), "Success; in text mode also after a command printed a failure answer of the service.");

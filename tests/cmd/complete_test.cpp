@@ -68,6 +68,18 @@ TEST_F(Complete, SearchesTheWorkingDirectoryAfterHome) {
   EXPECT_EQ(r.out, "alpha\nbeta\n");
 }
 
+// Token files are the commands' business: completion reads none of them, so
+// a missing one changes nothing and a present one shows nowhere.
+TEST_F(Complete, ReadsNoTokenFile) {
+  const std::string token = work.Write("admin.token", "file-secret\n");
+  WriteHomeConfig(".quorctl.yaml", "development:\n  admintoken_file: " + token +
+                                       "\n  mfrtoken_file: /nonexistent\nstaging:\n  mfrtoken_file: " + token + "\n");
+  const Outcome r = Quorctl({"__complete", "environments"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "development\nstaging\n");
+  EXPECT_EQ(r.err, "");
+}
+
 // A name that would span lines or carry escapes is no word to offer.
 TEST_F(Complete, LeavesOutNamesWithControlCharacters) {
   WriteHomeConfig(".quorctl.json", R"({"a\nb": {}, "c\u001b[2J": {}, "with space": {}, "d": {}})");

@@ -230,7 +230,7 @@ TEST_F(Fleet, UsageFailuresExit255) {
       {{"lookup", kId}, {{"QUORCTL_RETRIES", "many"}},
        "invalid value \"many\" for QUORCTL_RETRIES: expected a number from 0 to " + std::to_string(cmd::kMaxRetries)},
       {{"genpassphrase", "--from", ids}, {},
-       "--from needs --auth-token: the appliance token cannot be typed for each line"},
+       "--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line"},
       {{"lookup", "--from", home.File("missing.txt")}, {},
        "cannot read --from file \"" + home.File("missing.txt") + "\": No such file or directory"},
       {{"lookup", "--from", home.path()}, {}, "cannot read --from file \"" + home.path() + "\": Is a directory"},

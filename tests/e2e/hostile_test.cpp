@@ -270,11 +270,14 @@ TEST_F(Hostile, CertificatesThatDoNotProveTheHost) {
     std::string name;
     testsupport::TestPki::Shape shape;
     bool trust_other_ca;
+    std::string detail_has = "";
   } rows[] = {
-      // Without a name of the address's own type the common name counts too: both name another host.
       {"certificate for another host", {.common_name = "wrong.example", .names = "DNS:wrong.example"}, false},
       {"expired certificate", {.valid_for_seconds = 60}, false},
       {"certificate from a CA nobody trusts", {}, true},
+      // The TLS library alone would take the common name when there are no subjectAltName entries.
+      {"certificate whose only proof of the address is its common name", {.common_name = "127.0.0.1", .names = ""},
+       false, "the server's certificate does not name 127.0.0.1 in its subjectAltName entries"},
   };
   const testsupport::TestPki other;
   for (const Row& row : rows) {
@@ -287,11 +290,29 @@ TEST_F(Hostile, CertificatesThatDoNotProveTheHost) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(FirstLine(r.out.substr(r.out.find('\n') + 1)), "Unable to look up appliance '" + std::string(kId) + "'");
     EXPECT_NE(r.out.find("\tStatus: -1\n\tTitle: Unhandled error\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(row.detail_has), std::string::npos) << r.out;
     // The host name is checked once the handshake is done: a connection may
     // be recorded, but not one byte of a request on it.
     for (const std::string& request : server.Requests()) EXPECT_EQ(request, "") << "sent over an unproven connection";
     ExpectNothingRaw(r);
   }
+}
+
+// The certificate of the row above, with the address among its
+// subjectAltName entries, is good: the request goes out and is answered.
+TEST_F(Hostile, TheSameCertificateWithTheAddressInItsSubjectAltNameIsAccepted) {
+  const std::string appliance = std::string(R"({"data":{"attributes":{"created":"c","status":"enabled"},"id":")") +
+                                kId + R"(","type":"appliance"}})";
+  testsupport::RawTlsServer server(Raw("200 OK", "application/vnd.api+json", appliance),
+                                   std::make_shared<const testsupport::TestPki>(
+                                       testsupport::TestPki::Shape{.common_name = "127.0.0.1", .names = "IP:127.0.0.1"}));
+  WriteProfile(server.host());
+  const ProcessResult r = Quorctl({"lookup", kId}, server.ca_file());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, ConfigLine() + "\nAppliance Details:\n\tID: " + kId + "\n\tCreated: c\n\tStatus: enabled\n");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_TRUE(server.Requests()[0].starts_with("GET " + kPath + " HTTP/1.1\r\n")) << server.Requests()[0];
+  ExpectNothingRaw(r);
 }
 
 // Each waits out the tool's 30-second time-out, so each is a test of its own

@@ -96,6 +96,11 @@ TEST(ManPages, QuorctlStatesItsConfigurationEnvironmentAndExitStatus) {
       " QUORCTL_CONFIG The configuration file when --config is absent.",
       " QUORCTL_ENVIRONMENT The environment",
       " QUORCTL_DEBUG 1: traces each HTTP exchange",
+      " QUORCTL_AUTH_TOKEN The appliance's own token for genpassphrase and lookupnetworkacl when --auth-token is "
+      "absent or empty.",
+      "a profile may name a file holding it: admintoken_file, superadmintoken_file, mfrtoken_file",
+      "a relative path is taken from the folder of the configuration file.",
+      "in its subjectAltName entries; a common name is not accepted.",
       " SSL_CERT_FILE, SSL_CERT_DIR ",
       " 0 Success; in text mode also after a command printed a failure answer",
       " 1 A failure answer of the service in JSON mode; in a fleet run, a line that failed.",

@@ -150,6 +150,46 @@ TEST(CurlClient, HostNameMustMatchTheCertificate) {
   EXPECT_FALSE(got.ok());
 }
 
+// Only the subjectAltName entries prove the host, an IP address or a DNS
+// name; a common name never does, and a connection that fails the check
+// carries not one byte of the request.
+TEST(CurlClient, OnlySubjectAltNamesProveTheHost) {
+  struct Case {
+    std::string name;
+    testsupport::TestPki::Shape shape;
+    std::string host;
+    std::string want_error;  // a part of it; empty: success
+  };
+  const std::string no_san = "does not name 127.0.0.1 in its subjectAltName entries (a common name is not accepted)";
+  const std::vector<Case> cases = {
+      {"the address as IP entry", {.common_name = "127.0.0.1", .names = "IP:127.0.0.1"}, "127.0.0.1", ""},
+      {"the name as DNS entry", {.common_name = "other.example", .names = "DNS:localhost"}, "localhost", ""},
+      {"a wildcard never covers an address", {.common_name = "127.0.0.1", .names = "DNS:*.0.0.1"}, "127.0.0.1",
+       "no alternative certificate subject name matches"},
+      {"the address only as common name", {.common_name = "127.0.0.1", .names = ""}, "127.0.0.1", no_san},
+      {"the name only as common name", {.common_name = "localhost", .names = ""}, "localhost",
+       "does not name localhost in its subjectAltName entries"},
+      {"the address only as a DNS entry", {.common_name = "127.0.0.1", .names = "DNS:127.0.0.1"}, "127.0.0.1",
+       "no alternative certificate subject name matches"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawTlsServer server("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n",
+                        std::make_shared<const testsupport::TestPki>(c.shape));
+    auto got = Trusting(server.ca_file())->Do(Get(c.host + ":" + std::to_string(server.port()), "/ping"));
+    if (c.want_error.empty()) {
+      ASSERT_TRUE(got.ok()) << got.err->Error();
+      EXPECT_EQ(got.value.status_code, 204);
+      ASSERT_EQ(server.Requests().size(), 1u);
+      EXPECT_TRUE(server.Requests()[0].starts_with("GET /ping HTTP/1.1\r\n"));
+      continue;
+    }
+    ASSERT_FALSE(got.ok());
+    EXPECT_NE(got.err->Error().find(c.want_error), std::string::npos) << got.err->Error();
+    for (const std::string& request : server.Requests()) EXPECT_EQ(request, "") << "sent over an unproven connection";
+  }
+}
+
 TEST(CurlClient, BodiesBeyondTheLimitAreRefused) {
   constexpr std::size_t kLimit = 64 * 1024;
   struct Case {

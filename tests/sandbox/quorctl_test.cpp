@@ -20,10 +20,15 @@ class QuorctlTest : public SandboxTest {
     ASSERT_EQ(sandbox::WriteProfile(config_, server_->url(), kTokens, sandbox::Existing::kRefuse), nullptr);
   }
 
-  testsupport::ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+  // `own` are appliance tokens the run may be given: no output or trace line may hold one either.
+  testsupport::ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "",
+                                 const testsupport::Environment& env = {}, const std::vector<std::string>& own = {}) {
+    std::vector<std::string> secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer};
+    secrets.insert(secrets.end(), own.begin(), own.end());
     return testsupport::RunQuorctl(args, {.home = home_.path(),
                                           .ca_file = server_->ca_file(),
-                                          .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer},
+                                          .secrets = secrets,
+                                          .env = env,
                                           .options = {.stdin_text = input}});
   }
 
@@ -147,6 +152,49 @@ TEST_F(QuorctlTest, FailuresThatNeedAServerWithState) {
                                        " was registered at " + Created(g) +
                                        "; an appliance can only be deregistered within 24 hours of its "
                                        "registration.\n");
+}
+
+// QUORCTL_AUTH_TOKEN carries the appliance's own token for the two commands
+// that take one, without a prompt; --auth-token wins over it.
+TEST_F(QuorctlTest, OwnTokenFromTheEnvironment) {
+  const std::string g = NewGuid();
+  const std::string own = Register(g);
+  const std::string other = Register(NewGuid());  // the service refuses it for g
+  const auto run = [&](std::vector<std::string> args, const std::string& variable) {
+    const auto r = Run(args, "", {{"QUORCTL_AUTH_TOKEN", variable}}, {own, other});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string first = "Using config file: " + config_ + "\n";
+    EXPECT_EQ(r.out.substr(0, first.size()), first);
+    return r.out.substr(std::min(first.size(), r.out.size()));
+  };
+  const std::string generated = "A passphrase was successfully generated, you may request it using the following "
+                                "ID.\nAppliance ID: " + g + "\n\tPassphrase ID: ";
+  const std::string refused = "'\n\nError:\n\tStatus: 403\n\tTitle: Forbidden\n\tDetail: The token belongs to another "
+                              "appliance.\n";
+  EXPECT_EQ(run({"genpassphrase", g, "from-variable"}, own), generated + "from-variable\n");
+  EXPECT_EQ(run({"genpassphrase", g, "flag-wins", "--auth-token", own}, other), generated + "flag-wins\n");
+  EXPECT_EQ(run({"genpassphrase", g, "refused"}, other),
+            "Unable to generate a new passphrase for '" + g + refused);
+  EXPECT_EQ(run({"lookupnetworkacl", g}, own), "CIDR Blocks for " + g + ":\n\tNone found.\n");
+  EXPECT_EQ(run({"lookupnetworkacl", g}, other), "Unable to look up the network ACL for appliance '" + g + refused);
+  EXPECT_EQ(run({"lookupnetworkacl", g, "--auth-token", own}, other), "CIDR Blocks for " + g + ":\n\tNone found.\n");
+  EXPECT_EQ(Ok({"passphrases", g}), "Passphrase IDs for " + g + ":\n\t[1]: from-variable\n\t[2]: flag-wins\n");
+}
+
+// The profile's three tokens kept in files next to the configuration, named
+// relative to it, as a secret mount leaves them (one line each).
+TEST_F(QuorctlTest, ProfileTokensFromFiles) {
+  home_.Write("secrets/admin", kTokens.admin + "\n");
+  home_.Write("secrets/superadmin", kTokens.superadmin + "\n");
+  home_.Write("secrets/manufacturer", kTokens.manufacturer);
+  home_.Write(".quorctl.yaml", "development:\n  dsn: " + server_->url() +
+                                   "\n  admintoken_file: secrets/admin\n  superadmintoken_file: secrets/superadmin\n"
+                                   "  mfrtoken_file: secrets/manufacturer\n");
+  const std::string g = NewGuid();
+  Register(g);
+  EXPECT_EQ(Ok({"lookup", g}).substr(0, 19), "Appliance Details:\n");
+  EXPECT_EQ(Ok({"passphrases", g}), "Passphrase IDs for " + g + ":\n\tNo passphrases found.\n");
+  EXPECT_EQ(Ok({"deregister", g}), "The appliance was successfully deregistered.\n");
 }
 
 TEST_F(QuorctlTest, AuditLogPagesAndDates) {

@@ -169,6 +169,8 @@ ProcessResult RunQuorctl(const std::vector<std::string>& args, const QuorctlRun&
   for (const auto& secret : run.secrets) {
     if (secret.empty()) continue;
     EXPECT_EQ(r.trace.find(secret), std::string::npos) << "a token in the trace: " << r.trace;
+    EXPECT_EQ(r.out.find(secret), std::string::npos) << "a token on standard output: " << r.out;
+    EXPECT_EQ(r.err.find(secret), std::string::npos) << "a token on standard error: " << r.err;
   }
   return r;
 }

@@ -43,7 +43,8 @@ Environment BaseEnvironment();
 struct QuorctlRun {
   std::string home;     // HOME, and the working directory unless options.cwd says otherwise
   std::string ca_file;  // SSL_CERT_FILE
-  // Configured tokens: the test fails if one shows up in a trace line.
+  // Tokens the run is given, from any source: the test fails if one shows up
+  // on standard output, standard error or in a trace line.
   std::vector<std::string> secrets;
   Environment env{};  // added to the base environment
   ProcessOptions options{};

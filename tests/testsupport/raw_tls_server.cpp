@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -67,6 +69,13 @@ std::vector<std::string> RawTlsServer::Requests() const {
 }
 
 void RawTlsServer::Serve() {
+  // A client that hangs up before the answer (one that refuses the
+  // certificate, say) must not kill the test process: writing then fails
+  // with EPIPE instead. The signal a write raises goes to this thread only.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   while (!stop_) {
     pollfd p{listen_fd_, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;

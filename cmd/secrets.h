@@ -1,0 +1,46 @@
+// Where the tokens come from. Each of the profile's three tokens is given as
+// text ("admintoken") or as a file holding it ("admintoken_file"), read when
+// a command needs that token; the appliance's own token comes from
+// --auth-token or, when the flag is not given, QUORCTL_AUTH_TOKEN. No text
+// made here holds a token or a token file's content.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cmd/app.h"
+#include "support/error.h"
+
+namespace cmd {
+
+// A token file may hold this much, its line end included.
+inline constexpr std::size_t kMaxTokenFileBytes = 4096;
+
+enum class ProfileToken { kAdmin, kSuperAdmin, kManufacturer };
+
+// Takes the three tokens, or the files holding them, from the profile (keys
+// lowered). A missing token fails with the profile's usual text; a token
+// given both ways is refused. A relative file is taken from the folder of
+// `config_file`.
+support::Error LoadTokens(Settings& settings, const std::map<std::string, std::string>& profile,
+                          const std::string& config_file);
+
+// The profile's token; a token given as a file is read on first use.
+support::Result<std::string> Token(Settings& settings, ProfileToken which);
+
+// --auth-token when not empty, else QUORCTL_AUTH_TOKEN; empty when neither.
+std::string OwnToken(const App& app);
+
+// Every token this run knows, for the trace to mask: the profile's three
+// (token files are read for it; one that cannot be read is left out) and
+// both sources of the appliance's own token.
+std::vector<std::string> TokensToMask(App& app);
+
+// The token a file holds: at most kMaxTokenFileBytes, one trailing line end
+// (LF or CRLF) dropped, not empty, no NUL and no other line end. Failure texts
+// name `key` and the path, never the content.
+support::Result<std::string> ReadTokenFile(const std::string& key, const std::string& path);
+
+}  // namespace cmd
