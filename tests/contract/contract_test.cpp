@@ -293,6 +293,22 @@ std::vector<Case> ExampleCases() {
       {"lookup of an upper-case UUID in braces", {"lookup", "{0F8FAD5B-D9CB-469F-A165-70867728950E}"}, "GET", kItem,
        "admin-secret", {"code=404"}, "", {.out = "Unable to look up appliance '" + arg + "'\n" + Block(DocumentedError(404))},
        {.lines = {ErrorJson(DocumentedError(404))}, .exit_code = 1}},
+      // The default answer with a 2xx status: an answer the method cannot return as its success.
+      {"register answered 200 by its default", {"register", arg}, "POST", kBase + "/appliances", std::nullopt,
+       {"code=200"}, "",
+       {.out = "There was an error while registering the specified appliance, see the following for more details.\n"
+               "\tStatus: -1\n\tTitle: Unhandled error\n\tDetails: PostAppliances: unexpected success response: "
+               "[POST /appliances][200] PostAppliances default  &{Errors:[&{Detail:contract mock answer default "
+               "Status:599 Title:Default Error}]}\n\n",
+        .exit_code = 255,
+        .err_start = "Error: There was an error while registering the specified appliance"},
+       {.lines = {{{"error",
+                    {{"status", -1},
+                     {"title", "Unhandled error"},
+                     {"detail", "PostAppliances: unexpected success response: [POST /appliances][200] PostAppliances "
+                                "default  &{Errors:[&{Detail:contract mock answer default Status:599 Title:Default "
+                                "Error}]}"}}}}},
+        .exit_code = 1}},
       {"passphrases without data", {"passphrases", arg}, "GET", kItem + "/passphrases", "superadmin-secret",
        {"example=minimal"}, "", {.out = "Passphrase IDs for " + arg + ":\n\tNo passphrases found.\n"},
        {.lines = {{{"appliance_guid", arg}, {"passphrase_ids", json::array()}}}}},
