@@ -11,6 +11,9 @@ QUORCTL_PACKAGES=(
 QUORCTL_PACKAGING_PACKAGES=(dpkg-dev file lintian)
 # The install tests: the manual pages rendered, completion in each shell.
 QUORCTL_INSTALL_TEST_PACKAGES=(groff-base bash-completion zsh fish)
+# The contract tests' mock server is an npm package (scripts/contract-mock);
+# these are installed only where npm is missing.
+QUORCTL_CONTRACT_PACKAGES=(nodejs npm)
 
 ensure_packages() {
   local missing=()

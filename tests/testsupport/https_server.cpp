@@ -33,6 +33,41 @@ std::optional<std::string> RecordedRequest::Header(const std::string& name) cons
   return std::nullopt;
 }
 
+RecordedRequest Record(const httplib::Request& req) {
+  RecordedRequest rec;
+  rec.at = std::chrono::steady_clock::now();
+  rec.method = req.method;
+  const size_t q = req.target.find('?');
+  rec.path = req.target.substr(0, q);
+  rec.query = q == std::string::npos ? "" : req.target.substr(q + 1);
+  for (const auto& [name, value] : req.headers) {
+    if (!IsSynthetic(name)) rec.headers.emplace_back(name, value);
+  }
+  rec.body = req.body;
+  rec.remote_port = req.remote_port;
+  return rec;
+}
+
+std::unique_ptr<httplib::SSLServer> ServeLoopbackTls(const TestPki& pki, httplib::Server::Handler handler,
+                                                     int& port) {
+  auto server = std::make_unique<httplib::SSLServer>(pki.cert_file().c_str(), pki.key_file().c_str());
+  if (!server->is_valid()) throw std::runtime_error("loopback server: TLS set-up failed");
+  server->set_tcp_nodelay(true);
+  // Idle kept-alive connections hold a worker; keep shutdown quick, reuse long.
+  server->set_keep_alive_timeout(1);
+  server->set_keep_alive_max_count(100000);
+  const std::string any = "[\\s\\S]*";
+  server->Get(any, handler);
+  server->Post(any, handler);
+  server->Put(any, handler);
+  server->Patch(any, handler);
+  server->Delete(any, handler);
+  server->Options(any, handler);
+  port = server->bind_to_any_port("127.0.0.1");
+  if (port <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
+  return server;
+}
+
 Expectation& Expectation::Respond(int status, HeaderList headers, std::string body) {
   status_ = status;
   headers_ = std::move(headers);
@@ -70,23 +105,9 @@ Expectation& Expectation::StallAfterHeaders() {
 LoopbackServer::LoopbackServer() : LoopbackServer(std::make_shared<const TestPki>()) {}
 
 LoopbackServer::LoopbackServer(std::shared_ptr<const TestPki> pki)
-    : pki_(std::move(pki)),
-      server_(std::make_unique<httplib::SSLServer>(pki_->cert_file().c_str(), pki_->key_file().c_str())) {
-  if (!server_->is_valid()) throw std::runtime_error("loopback server: TLS set-up failed");
-  server_->set_tcp_nodelay(true);
-  // Idle kept-alive connections hold a worker; keep shutdown quick, reuse long.
-  server_->set_keep_alive_timeout(1);
-  server_->set_keep_alive_max_count(100000);
-  const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
-  const std::string any = "[\\s\\S]*";
-  server_->Get(any, handler);
-  server_->Post(any, handler);
-  server_->Put(any, handler);
-  server_->Patch(any, handler);
-  server_->Delete(any, handler);
-  server_->Options(any, handler);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
+    : pki_(std::move(pki)) {
+  server_ = ServeLoopbackTls(*pki_, [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); },
+                             port_);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // stop() is a no-op until the accept loop runs, so wait for it.
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -132,17 +153,7 @@ bool LoopbackServer::Sleep(std::chrono::milliseconds delay) {
 }
 
 void LoopbackServer::Handle(const httplib::Request& req, httplib::Response& res) {
-  RecordedRequest rec;
-  rec.at = std::chrono::steady_clock::now();
-  rec.method = req.method;
-  const size_t q = req.target.find('?');
-  rec.path = req.target.substr(0, q);
-  rec.query = q == std::string::npos ? "" : req.target.substr(q + 1);
-  for (const auto& [name, value] : req.headers) {
-    if (!IsSynthetic(name)) rec.headers.emplace_back(name, value);
-  }
-  rec.body = req.body;
-  rec.remote_port = req.remote_port;
+  const RecordedRequest rec = Record(req);
 
   std::optional<Expectation> script;
   {

@@ -48,6 +48,15 @@ struct RecordedRequest {
   std::optional<std::string> Header(const std::string& name) const;
 };
 
+// A request as the server library handed it over, without the library's own
+// pseudo-headers.
+RecordedRequest Record(const httplib::Request& request);
+
+// An HTTPS server bound to 127.0.0.1 with the certificate of `pki`, handing
+// every request of every method to `handler`; `port` receives its port. The
+// caller runs listen_after_bind().
+std::unique_ptr<httplib::SSLServer> ServeLoopbackTls(const TestPki& pki, httplib::Server::Handler handler, int& port);
+
 // One scripted answer. The setters return *this for chaining.
 class Expectation {
  public:
