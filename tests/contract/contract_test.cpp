@@ -331,10 +331,10 @@ std::vector<Case> ExampleCases() {
         .requests = 3},
        {.lines = three_pages, .requests = 3}},
       // An empty first page whose counters say that two more follow: the
-      // prompt asks; the JSON export ends there, as it ends at any empty page.
+      // prompt asks; the JSON export goes on to the pages that follow.
       {"auditlog, an empty first page of three", {"auditlog", arg}, "GET", audit, "admin-secret",
        {"example=page1of3empty", "example=page2of3", "example=page3of3"}, "q\n",
-       {.out = kAuditHeading + empty_page + kPrompt}, {.lines = {}}},
+       {.out = kAuditHeading + empty_page + kPrompt}, {.lines = {three_pages[1], three_pages[2]}, .requests = 3}},
   };
 }
 

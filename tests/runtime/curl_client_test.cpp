@@ -32,7 +32,7 @@ runtime::HttpRequest Get(const std::string& host, const std::string& path) {
 }
 
 std::shared_ptr<runtime::HTTPClient> Trusting(const std::string& ca_file, std::size_t max_body = runtime::kMaxResponseBody) {
-  return runtime::NewCurlClient(runtime::CurlOptions{{ca_file, ""}, max_body});
+  return runtime::NewCurlClient(runtime::CurlOptions{.trust = {ca_file, ""}, .max_body = max_body, .sessions = nullptr, .abort = nullptr});
 }
 
 // The time-out of the parameters bounds a request without a context; a

@@ -1,0 +1,177 @@
+// Fleet runs of the built quorctl against a sandbox that misbehaves on
+// request: order under random delays, the connection bound, reconnects,
+// Retry-After and --rate seen on the server's clock, and an interrupted run
+// resumed with the --skip it printed.
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sandbox/profile.h"
+#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/process.h"
+#include "tests/testsupport/tempdir.h"
+
+namespace sandboxtest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FleetTest : public SandboxTest {
+ protected:
+  // A sandbox with these faults and preloaded appliances, and a profile for it.
+  void Serve(const sandbox::FaultOptions& faults, std::size_t preload) {
+    Restart(faults, preload);
+    ASSERT_EQ(sandbox::WriteProfile(home_.File(".quorctl.yaml"), server_->url(), kTokens, sandbox::Existing::kReplace),
+              nullptr);
+  }
+
+  // The IDs of the preloaded appliances 1 to n, one a line.
+  static std::string Preloaded(std::size_t n) {
+    std::string lines;
+    for (std::size_t i = 1; i <= n; ++i) lines += sandbox::PreloadGuid(i) + "\n";
+    return lines;
+  }
+
+  testsupport::ProcessResult Run(const std::string& lines, std::vector<std::string> args) {
+    home_.Write("ids.txt", lines);
+    args.insert(args.end(), {"--from", home_.File("ids.txt")});
+    return testsupport::RunQuorctl(args, {.home = home_.path(),
+                                          .ca_file = server_->ca_file(),
+                                          .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer},
+                                          .options = {.timeout = 60s}});
+  }
+
+  json Stats() {
+    const Reply r = CallVia(*NewClient(), "GET", "/_sandbox/stats", kTokens.admin);
+    EXPECT_EQ(r.status, 200) << r.body;
+    return r.doc.is_discarded() ? json() : r.doc["meta"];
+  }
+
+  // The "result" ids of JSON-mode output, in output order.
+  static std::vector<std::string> ResultIds(const std::string& out) {
+    std::vector<std::string> ids;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+      const json line = json::parse(out.substr(start, end - start), nullptr, false);
+      ids.push_back(line.contains("result") ? line["result"].value("id", "?") : "failed");
+    }
+    return ids;
+  }
+
+  testsupport::TempDir home_;
+};
+
+// Answers leave in random order; the output keeps the input's, and no more
+// connections are used than there are workers.
+TEST_F(FleetTest, InputOrderUnderRandomDelaysOverAtMostNConnections) {
+  constexpr std::size_t kLines = 40;
+  Serve({.delay_jitter = 40ms}, kLines);
+  const auto r = Run(Preloaded(kLines), {"-o", "json", "lookup", "--parallel", "4"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> expected;
+  for (std::size_t i = 1; i <= kLines; ++i) expected.push_back(sandbox::PreloadGuid(i));
+  EXPECT_EQ(ResultIds(r.out), expected);
+  const json stats = Stats();
+  EXPECT_EQ(stats["requests"]["arrived"], kLines);
+  EXPECT_LE(stats["connections"]["used"].get<int>(), 4);
+  EXPECT_LE(stats["connections"]["peak_open"].get<int>(), 4);
+  // Answers really did come back out of order.
+  std::vector<std::int64_t> answered;
+  for (const json& rec : stats["records"]) answered.push_back(rec["answered_us"]);
+  EXPECT_FALSE(std::is_sorted(answered.begin(), answered.end()));
+}
+
+// A server that closes kept-alive connections, saying so or not: the next
+// request opens a new one, and no line fails.
+TEST_F(FleetTest, ReconnectsWhenTheServerClosesAConnection) {
+  for (const bool quietly : {false, true}) {
+    SCOPED_TRACE(quietly ? "closed quietly" : "Connection: close");
+    Serve({.close_after = 3, .close_quietly = quietly}, 20);
+    const auto r = Run(Preloaded(20), {"-o", "json", "lookup", "--parallel", "2", "--retries", "0"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(ResultIds(r.out).size(), 20u);
+    EXPECT_GE(Stats()["connections"]["used"].get<int>(), 7);  // 20 requests, 3 a connection
+  }
+}
+
+// Every first request fails with 503 and "Retry-After: 1": each line is
+// retried once, and never before the second the server asked for.
+TEST_F(FleetTest, RetriesWaitOutRetryAfterOnTheServersClock) {
+  Serve({.fail_once = true, .fail_status = 503, .retry_after = "1"}, 4);
+  const auto r = Run(Preloaded(4), {"-o", "json", "lookup", "--parallel", "4"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("4 lines read, 4 succeeded, 0 failed, 4 retries"), std::string::npos) << r.err;
+  const json records = Stats()["records"];
+  ASSERT_EQ(records.size(), 8u);
+  for (std::size_t i = 1; i <= 4; ++i) {
+    std::vector<json> of_line;
+    for (const json& rec : records)
+      if (rec["target"] == "/appliances/" + sandbox::PreloadGuid(i)) of_line.push_back(rec);
+    ASSERT_EQ(of_line.size(), 2u);
+    EXPECT_TRUE(of_line[0]["injected"]);
+    EXPECT_EQ(of_line[1]["status"], 200);
+    EXPECT_GE(of_line[1]["arrived_us"].get<std::int64_t>() - of_line[0]["answered_us"].get<std::int64_t>(), 1000000);
+  }
+}
+
+// --rate 20: thirty requests arrive spread over at least 29 intervals of 50 ms.
+TEST_F(FleetTest, RateLimitSpacesRequests) {
+  Serve({}, 30);
+  const auto r = Run(Preloaded(30), {"-o", "json", "lookup", "--parallel", "8", "--rate", "20"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::int64_t> arrived;
+  for (const json& rec : Stats()["records"]) arrived.push_back(rec["arrived_us"]);
+  ASSERT_EQ(arrived.size(), 30u);
+  std::sort(arrived.begin(), arrived.end());
+  // Arrivals may bunch a little on the way; over the run the limit holds.
+  EXPECT_GE(arrived.back() - arrived.front(), 29 * 50000 - 50000);
+  for (std::size_t i = 10; i < arrived.size(); ++i) EXPECT_GE(arrived[i] - arrived[i - 10], 10 * 50000 - 50000);
+}
+
+// SIGINT mid-run: the lines under way finish, the summary names the --skip
+// that resumes, and the second run registers the rest: none lost, none twice.
+TEST_F(FleetTest, InterruptedRunResumesWithoutGapOrRepeat) {
+  Serve({.delay = 50ms}, 0);
+  std::string lines = "# appliances to register\n";
+  std::vector<std::string> guids;
+  for (int i = 0; i < 30; ++i) {
+    guids.push_back(NewGuid());
+    lines += guids.back() + "\n";
+  }
+  home_.Write("ids.txt", lines);
+  testsupport::Environment env = testsupport::BaseEnvironment();
+  env["HOME"] = home_.path();
+  env["SSL_CERT_FILE"] = server_->ca_file();
+  env["Q"] = testsupport::QuorctlBinary();
+  // Interrupts once the first result is out, so the run is surely under way.
+  const std::string script =
+      "\"$Q\" -o json register --from ids.txt --parallel 2 >out.txt 2>err.txt & pid=$!\n"
+      "until grep -q result out.txt 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.02; done\n"
+      "kill -INT $pid; wait $pid; echo $?\n";
+  const auto first = testsupport::RunProcess({"/bin/sh", "-c", script}, env, {.cwd = home_.path(), .timeout = 60s});
+  EXPECT_EQ(first.out, "130\n") << first.err;
+  const std::string err = testsupport::ReadFile(home_.File("err.txt"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("interrupted; resume with --skip (\\d+)\n"))) << err;
+  const std::string skip = m[1];
+  const std::string out1 = testsupport::ReadFile(home_.File("out.txt"));
+  ASSERT_LT(ResultIds(out1).size(), guids.size()) << "the run ended before the interrupt";
+
+  const auto second = testsupport::RunQuorctl(
+      {"-o", "json", "register", "--from", "ids.txt", "--skip", skip},
+      {.home = home_.path(), .ca_file = server_->ca_file(), .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer}});
+  EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
+  std::vector<std::string> ids = ResultIds(out1);
+  for (const auto& id : ResultIds(second.out)) ids.push_back(id);
+  EXPECT_EQ(ids, guids);
+  // Each appliance was registered by exactly one request.
+  std::multiset<std::string> posted;
+  for (const json& rec : Stats()["records"])
+    if (rec["method"] == "POST") posted.insert(rec["target"]);
+  EXPECT_EQ(posted.size(), guids.size());
+}
+
+}  // namespace
+}  // namespace sandboxtest
