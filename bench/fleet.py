@@ -151,13 +151,14 @@ def main():
     parser.add_argument("--no-relay", action="store_true", help="skip the runs through the relay")
     args = parser.parse_args()
 
-    preload = max(args.lines, args.big)
+    available = fleet_available(os.environ)
+    # The big run needs as many appliances; without the fleet mode it is skipped.
+    preload = max(args.lines, args.big) if available else args.lines
     with Sandbox("--preload", str(preload), "--preload-ids", "{work}/ids") as sandbox:
         all_ids = open(os.path.join(sandbox.work, "ids")).read().split()
         ids = all_ids[:args.lines]
         stats = Stats(sandbox)
         port = int(sandbox.url.split(":")[2].split("/")[0])
-        available = fleet_available(sandbox.env)
         rtt = 2 * args.delay_ms / 1000
 
         def ways(fleet, loop_lines):

@@ -17,17 +17,19 @@ import asyncio
 import signal
 
 
-async def pump(reader, writer, delay):
-    """Copies reader to writer, each chunk `delay` seconds after it was read."""
+# The connections being relayed. The loop itself keeps only weak references
+# to tasks; one whose sockets were closed could be collected while pending.
+LIVE = set()
+
+
+async def pump(reader, writer, delay, reader_writer):
+    """Copies reader to writer, each chunk `delay` seconds after it was read.
+
+    `reader_writer` is the writer of the reading side: when either side fails,
+    both are closed, which ends the pump the other way too.
+    """
     loop = asyncio.get_running_loop()
     queue = asyncio.Queue()
-
-    async def read():
-        while True:
-            data = await reader.read(65536)
-            queue.put_nowait((loop.time() + delay, data))
-            if not data:
-                return
 
     async def write():
         while True:
@@ -40,21 +42,41 @@ async def pump(reader, writer, delay):
             writer.write(data)
             await writer.drain()
 
+    def hang_up():
+        writer.close()
+        reader_writer.close()  # the reading below then sees the end
+
+    sending = asyncio.create_task(write())
+    sending.add_done_callback(lambda t: t.cancelled() or t.exception() is None or hang_up())
+    LIVE.add(sending)
     try:
-        await asyncio.gather(read(), write())
+        while True:
+            data = await reader.read(65536)
+            queue.put_nowait((loop.time() + delay, data))
+            if not data:
+                break
+        await sending
     except (ConnectionError, OSError):
-        pass
+        hang_up()
+    finally:
+        sending.cancel()
+        LIVE.discard(sending)
 
 
 async def relay(client_reader, client_writer, host, port, delay):
+    LIVE.add(asyncio.current_task())
+    server_writer = None
     try:
         server_reader, server_writer = await asyncio.open_connection(host, port)
+        await asyncio.gather(pump(client_reader, server_writer, delay, client_writer),
+                             pump(server_reader, client_writer, delay, server_writer))
     except OSError:
-        client_writer.close()
-        return
-    await asyncio.gather(pump(client_reader, server_writer, delay), pump(server_reader, client_writer, delay))
-    for w in (client_writer, server_writer):
-        w.close()
+        pass
+    finally:
+        for w in (client_writer, server_writer):
+            if w is not None:
+                w.close()
+        LIVE.discard(asyncio.current_task())
 
 
 async def main():
