@@ -30,14 +30,23 @@ def measure(argv, env, stdin=b"", stdout=subprocess.DEVNULL):
 
 
 class Sandbox:
-    """quorctl-sandbox under /alpha with a profile in a throw-away HOME."""
+    """quorctl-sandbox under /alpha with a profile in a throw-away HOME.
+
+    `options` are further flags of quorctl-sandbox; each may name a file in
+    the throw-away folder as {work}/NAME.
+    """
+
+    def __init__(self, *options):
+        self.options = options
 
     def __enter__(self):
         self.work = tempfile.mkdtemp(prefix="quorctl-bench-")
         self.home = os.path.join(self.work, "home")
         os.mkdir(self.home)
         config = os.path.join(self.home, ".quorctl.yaml")
-        self.proc = subprocess.Popen([SANDBOX, "--base-path", "/alpha", "--write-config", config],
+        self.config = config
+        options = [o.format(work=self.work) for o in self.options]
+        self.proc = subprocess.Popen([SANDBOX, "--base-path", "/alpha", "--write-config", config, *options],
                                      stdout=subprocess.PIPE, text=True)
         info = {}
         while "ca" not in info or "url" not in info:

@@ -116,9 +116,11 @@ Response ErrorResponse(int status, std::string_view detail) {
 
 class Api::Impl {
  public:
-  Impl(Tokens tokens, std::string_view base_path) : store_(std::move(tokens)), base_(NormalizeBasePath(base_path)) {}
+  Impl(Tokens tokens, std::string_view base_path, StatsHooks stats)
+      : store_(std::move(tokens)), base_(NormalizeBasePath(base_path)), stats_(std::move(stats)) {}
 
   Response Handle(const Request& request);
+  const std::string& base() const { return base_; }
 
  private:
   using Handler = Response (Impl::*)(Call&);
@@ -162,9 +164,12 @@ class Api::Impl {
   Response PatchWhitelist(Call& call);
   Response AuditLog(Call& call);
   Response Age(Call& call);
+  Response Stats(Call& call);
+  Response ResetStats(Call& call);
 
   Store store_;
   std::string base_;
+  StatsHooks stats_;
 
   // Methods a path does not list answer 405: that covers the collection's
   // PUT/PATCH/DELETE, the token's GET/PUT/PATCH/DELETE, the passphrase
@@ -201,12 +206,25 @@ class Api::Impl {
       {{"appliances", kGuid, "audit-log"}, {{"GET", Access::kAdmin, &Impl::AuditLog, {}}}},
       // Sandbox only: lets a test see what a real service does a day later.
       {{"_sandbox", "appliances", kGuid, "age"}, {{"POST", Access::kAdmin, &Impl::Age, {}}}},
+      // Sandbox only: what the server has served, for tests and benches of clients.
+      {{"_sandbox", "stats"},
+       {{"GET", Access::kAdmin, &Impl::Stats, {}}, {"DELETE", Access::kAdmin, &Impl::ResetStats, {}}}},
   };
 };
 
-Api::Api(Tokens tokens, std::string base_path)
-    : impl_(std::make_unique<Impl>(std::move(tokens), std::move(base_path))) {}
+Api::Api(Tokens tokens, std::string base_path, StatsHooks stats)
+    : impl_(std::make_unique<Impl>(std::move(tokens), std::move(base_path), std::move(stats))) {}
 Api::~Api() = default;
+
+bool Api::IsSandboxOnly(std::string_view target) const {
+  const std::string& base = impl_->base();  // fixed at construction: no lock needed
+  if (target.substr(0, base.size()) != base) return false;
+  const std::string_view rest = target.substr(base.size());
+  const std::size_t end = rest.find_first_of("/?", 1);
+  // The segment decoded as the router decodes it, so no escape slips past.
+  return rest.substr(0, 1) == "/" && PercentDecode(rest.substr(1, end == std::string_view::npos ? end : end - 1)) ==
+                                         std::optional<std::string>("_sandbox");
+}
 
 Response Api::Handle(const Request& request) {
   std::lock_guard<std::mutex> lock(mu_);
@@ -610,6 +628,17 @@ Response Api::Impl::Age(Call& call) {
   }
   Store::Age(*call.appliance, std::chrono::hours(*hours));
   return Answer(200, {{"data", ApplianceResource(*call.appliance, false)}, {"links", {{"self", Link(call.guid)}}}});
+}
+
+Response Api::Impl::Stats(Call&) {
+  if (!stats_.report) return ErrorResponse(404, "There is no resource at " + base_ + "/_sandbox/stats.");
+  return Answer(200, {{"meta", stats_.report()}});
+}
+
+Response Api::Impl::ResetStats(Call&) {
+  if (!stats_.reset) return ErrorResponse(404, "There is no resource at " + base_ + "/_sandbox/stats.");
+  stats_.reset();
+  return Answer(200, {{"meta", {{"message", "The statistics were reset."}}}});
 }
 
 }  // namespace sandbox

@@ -3,6 +3,7 @@
 // Every answer carries a JSON:API document; failures an ErrorResponse body.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,16 +33,27 @@ struct Response {
 // An error answer: {"errors":[{"detail":..,"status":..,"title":..}]}.
 Response ErrorResponse(int status, std::string_view detail);
 
+// What GET and DELETE /_sandbox/stats report and reset; the server supplies
+// them. Without them the endpoint answers 404.
+struct StatsHooks {
+  std::function<json()> report;
+  std::function<void()> reset;
+};
+
 class Api {
  public:
   // Serves the API under `base_path` ("" or, for instance, "/alpha").
-  Api(Tokens tokens, std::string base_path);
+  Api(Tokens tokens, std::string base_path, StatsHooks stats = {});
   ~Api();
   Api(const Api&) = delete;
   Api& operator=(const Api&) = delete;
 
   // Thread-safe: requests are served one at a time.
   Response Handle(const Request& request);
+
+  // Whether `target` names a sandbox-only endpoint (under /_sandbox/), which
+  // no fault applies to and no statistic counts.
+  bool IsSandboxOnly(std::string_view target) const;
 
  private:
   class Impl;

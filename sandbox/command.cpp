@@ -1,6 +1,13 @@
 #include "sandbox/command.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <type_traits>
 #include <vector>
+
+#include "sandbox/wire.h"
 
 namespace sandbox {
 namespace {
@@ -33,9 +40,120 @@ the calls on each appliance, 25 entries a page.
 Sandbox only:
   POST /_sandbox/appliances/{guid}/age?hours=N   (admin token; or the body
       {"hours": N}) moves the appliance's registration, passphrases and audit
-      log N hours into the past, as if that much time had passed.)";
+      log N hours into the past, as if that much time had passed.
+  GET /_sandbox/stats   (admin token) what was served since the start or the
+      last DELETE /_sandbox/stats: connections accepted, used for API
+      requests, open and most open at once, and a record of each of the last
+      100,000 API requests (arrival number, connection number, method, target,
+      status, whether it was failed on purpose, and when it arrived and was
+      answered, in microseconds of CLOCK_MONOTONIC). Requests under
+      /_sandbox/ are not counted.
+
+For tests and benches of clients, hidden options make it misbehave; none of
+them touches /_sandbox/:
+  --fail-share F          fail this share (0 to 1) of API requests at random
+  --fail-requests N[-M]   fail the N-th (to M-th) API request, by arrival
+  --fail-once             fail the first request of each method and target
+  --fail-status S         the status of those failures (default 503)
+  --retry-after VALUE     send "Retry-After: VALUE" with each failure
+  --delay MS              hold every API answer back MS milliseconds,
+  --delay-jitter MS       plus a random 0 to MS more
+  --close-after N         close each connection after N requests, saying so
+  --close-quietly         with --close-after: without saying so
+  --preload N             register N appliances before serving, with the IDs
+                          00000000-0000-4000-8000-000000000001 onwards
+  --preload-ids PATH      write their IDs to PATH, one a line
+A failure leaves no trace in the state or the audit log; arrival numbers and
+which targets failed once start over with DELETE /_sandbox/stats.)";
+
+constexpr std::int64_t kMaxDelayMs = 3600000;
+constexpr std::int64_t kMaxCloseAfter = 1000000;
+
+support::Error OutOfRange(std::string_view flag, std::int64_t min, std::int64_t max, const std::string& text) {
+  return support::NewError("--" + std::string(flag) + " must be a number from " + std::to_string(min) + " to " +
+                           std::to_string(max) + ", received '" + text + "'");
+}
+
+// "N" or "N-M" into [from, to].
+support::Error ReadRange(const std::string& text, std::uint64_t& from, std::uint64_t& to) {
+  if (text.empty()) return nullptr;
+  const std::size_t dash = text.find('-');
+  const auto first = ParseBoundedInt(std::string_view(text).substr(0, dash), 1, INT64_MAX);
+  const auto last = dash == std::string::npos ? first : ParseBoundedInt(std::string_view(text).substr(dash + 1), 1, INT64_MAX);
+  if (!first || !last || *last < *first) {
+    return support::NewError("--fail-requests must be N or N-M with 1 <= N <= M, received '" + text + "'");
+  }
+  from = static_cast<std::uint64_t>(*first);
+  to = static_cast<std::uint64_t>(*last);
+  return nullptr;
+}
+
+support::Error ReadShare(const std::string& text, double& share) {
+  char* end = nullptr;
+  share = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(share) || share < 0 || share > 1) {
+    return support::NewError("--fail-share must be a number from 0 to 1, received '" + text + "'");
+  }
+  return nullptr;
+}
+
+// Adds a flag only --help of this text mentions.
+template <typename T>
+void Hidden(support::cli::FlagSet& flags, T* target, const std::string& name, const std::string& usage) {
+  if constexpr (std::is_same_v<T, bool>) {
+    flags.Bool(target, name, 0, false, usage);
+  } else {
+    flags.String(target, name, *target, usage);
+  }
+  flags.All().back()->hidden = true;
+}
 
 }  // namespace
+
+support::Result<ServerOptions> ReadServerOptions(const Options& options) {
+  ServerOptions out{
+      .tokens = {},
+      .port = 0,
+      .base_path = options.base_path,
+      .cert_file = options.cert_file,
+      .key_file = options.key_file,
+      .ca_file = options.ca_file,
+  };
+  FaultOptions& faults = out.faults;
+  std::int64_t port = 0, status = 0, delay = 0, jitter = 0, close_after = 0, preload = 0;
+  const struct {
+    std::string_view flag;
+    const std::string& text;
+    std::int64_t min, max;
+    std::int64_t& value;
+  } numbers[] = {
+      {"port", options.port, 0, 65535, port},
+      {"fail-status", options.fail_status, 400, 599, status},
+      {"delay", options.delay, 0, kMaxDelayMs, delay},
+      {"delay-jitter", options.delay_jitter, 0, kMaxDelayMs, jitter},
+      {"close-after", options.close_after, 0, kMaxCloseAfter, close_after},
+      {"preload", options.preload, 0, static_cast<std::int64_t>(kMaxPreload), preload},
+  };
+  for (const auto& n : numbers) {
+    const auto value = ParseBoundedInt(n.text, n.min, n.max);
+    if (!value) return OutOfRange(n.flag, n.min, n.max, n.text);
+    n.value = *value;
+  }
+  out.port = static_cast<int>(port);
+  out.preload = static_cast<std::size_t>(preload);
+  if (auto err = ReadShare(options.fail_share, faults.fail_share)) return err;
+  if (auto err = ReadRange(options.fail_requests, faults.fail_from, faults.fail_to)) return err;
+  faults.fail_once = options.fail_once;
+  faults.fail_status = static_cast<int>(status);
+  faults.retry_after = options.retry_after;
+  faults.delay = std::chrono::milliseconds(delay);
+  faults.delay_jitter = std::chrono::milliseconds(jitter);
+  faults.close_after = static_cast<std::size_t>(close_after);
+  faults.close_quietly = options.close_quietly;
+  if (faults.close_quietly && faults.close_after == 0) return support::NewError("--close-quietly needs --close-after");
+  if (!options.preload_ids.empty() && preload == 0) return support::NewError("--preload-ids needs --preload");
+  return out;
+}
 
 std::unique_ptr<support::cli::Command> NewSandboxCommand(Options& options,
                                                          std::function<support::Error(const Options&)> serve) {
@@ -53,6 +171,17 @@ std::unique_ptr<support::cli::Command> NewSandboxCommand(Options& options,
   flags.String(&options.cert_file, "cert", "", "Server certificate (PEM chain) to use instead of a throw-away one.");
   flags.String(&options.key_file, "key", "", "Private key of --cert.");
   flags.String(&options.ca_file, "ca", "", "CA file that clients should trust for --cert; printed as ca=.");
+  Hidden(flags, &options.fail_share, "fail-share", "Fail this share (0 to 1) of API requests at random.");
+  Hidden(flags, &options.fail_requests, "fail-requests", "Fail the N-th (to M-th) API request: N or N-M.");
+  Hidden(flags, &options.fail_once, "fail-once", "Fail the first request of each method and target.");
+  Hidden(flags, &options.fail_status, "fail-status", "The status of the failures.");
+  Hidden(flags, &options.retry_after, "retry-after", "The Retry-After value sent with each failure.");
+  Hidden(flags, &options.delay, "delay", "Hold every API answer back this many milliseconds.");
+  Hidden(flags, &options.delay_jitter, "delay-jitter", "And a random 0 to this many milliseconds more.");
+  Hidden(flags, &options.close_after, "close-after", "Close each connection after this many requests.");
+  Hidden(flags, &options.close_quietly, "close-quietly", "With --close-after: close without saying so.");
+  Hidden(flags, &options.preload, "preload", "Register this many appliances before serving.");
+  Hidden(flags, &options.preload_ids, "preload-ids", "Write the preloaded appliances' IDs to this file.");
   root->run = [&options, serve = std::move(serve)](support::cli::Command&,
                                                    const std::vector<std::string>& args) -> support::Error {
     if (!args.empty()) return support::NewError("unexpected argument '" + args.front() + "'");

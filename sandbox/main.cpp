@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "sandbox/command.h"
+#include "sandbox/files.h"
 #include "sandbox/profile.h"
 #include "sandbox/server.h"
-#include "sandbox/wire.h"
 
 namespace {
 
 support::Error Serve(const sandbox::Options& options) {
-  const auto port = sandbox::ParseBoundedInt(options.port, 0, 65535);
-  if (!port) return support::NewError("--port must be a number from 0 to 65535, received '" + options.port + "'");
+  auto server_options = sandbox::ReadServerOptions(options);
+  if (!server_options.ok()) return server_options.err;
 
   // Signals are taken by sigwait below; every thread made from here on keeps
   // them blocked, so none of them is interrupted. A shell starts background
@@ -31,16 +31,16 @@ support::Error Serve(const sandbox::Options& options) {
 
   auto tokens = sandbox::Tokens::Generate();
   if (!tokens.ok()) return tokens.err;
-  sandbox::ServerOptions server_options{
-      .tokens = tokens.value,
-      .port = static_cast<int>(*port),
-      .base_path = options.base_path,
-      .cert_file = options.cert_file,
-      .key_file = options.key_file,
-      .ca_file = options.ca_file,
-  };
-  auto server = sandbox::Server::Start(std::move(server_options));
+  server_options.value.tokens = tokens.value;
+  const std::size_t preload = server_options.value.preload;
+  auto server = sandbox::Server::Start(std::move(server_options.value));
   if (!server.ok()) return server.err;
+
+  if (!options.preload_ids.empty()) {
+    std::string ids;
+    for (std::size_t i = 1; i <= preload; ++i) ids += sandbox::PreloadGuid(i) + "\n";
+    if (auto err = sandbox::WriteFile(options.preload_ids, ids, 0644, sandbox::Existing::kReplace)) return err;
+  }
 
   if (!options.write_config.empty()) {
     const auto existing = options.overwrite ? sandbox::Existing::kReplace : sandbox::Existing::kRefuse;

@@ -2,9 +2,12 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include <httplib.h>
 
@@ -15,6 +18,39 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+// A kept-alive connection holds a thread until it closes: enough of them that
+// a client running many connections at once is not made to queue.
+constexpr std::size_t kThreads = 64;
+// Requests one connection may carry unless told otherwise. A client paging
+// through a long audit log keeps one connection, as it would with the real
+// service; the library's default closes it every 5.
+constexpr std::size_t kKeepAliveRequests = 10000;
+
+// The number of the connection this thread serves; the task queue runs each
+// connection, from accept to close, as one task on one thread.
+thread_local std::uint64_t current_connection = 0;
+
+// The library's thread pool, telling `traffic` when each connection is
+// accepted and when it is closed.
+class CountingQueue : public httplib::TaskQueue {
+ public:
+  CountingQueue(std::size_t threads, Traffic& traffic) : pool_(threads), traffic_(traffic) {}
+
+  void enqueue(std::function<void()> fn) override {
+    const std::uint64_t id = traffic_.Accept();
+    pool_.enqueue([this, id, fn = std::move(fn)] {
+      current_connection = id;
+      fn();
+      current_connection = 0;
+      traffic_.Close(id);
+    });
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  Traffic& traffic_;
+};
 
 void Send(const Response& from, httplib::Response& to) {
   to.status = from.status;
@@ -39,11 +75,38 @@ Request FromHttp(const httplib::Request& req) {
   return out;
 }
 
+// Registers the preloaded appliances through the API itself, so they are
+// like any other.
+support::Error Preload(Api& api, const std::string& base_path, std::size_t count) {
+  for (std::size_t i = 1; i <= count; ++i) {
+    Request request;
+    request.method = "POST";
+    request.target = NormalizeBasePath(base_path) + "/appliances";
+    request.body = Dump(json{{"data", {{"id", PreloadGuid(i)}, {"type", "appliance"}}}});
+    request.client_ip = kLoopback;
+    const Response response = api.Handle(request);
+    if (response.status != 201) {
+      return support::NewError("cannot preload appliance " + PreloadGuid(i) + ": " + response.body);
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::string PreloadGuid(std::size_t i) {
+  const std::string digits = std::to_string(i);
+  return "00000000-0000-4000-8000-" + std::string(12 - std::min<std::size_t>(12, digits.size()), '0') + digits;
+}
 
 support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
   // A peer that hangs up mid-answer must not end the process.
   signal(SIGPIPE, SIG_IGN);
+
+  if (auto err = Validate(options.faults)) return err;
+  if (options.preload > kMaxPreload) {
+    return support::NewError("--preload must be at most " + std::to_string(kMaxPreload));
+  }
 
   std::unique_ptr<Server> server(new Server());
   const bool given = !options.cert_file.empty() || !options.key_file.empty() || !options.ca_file.empty();
@@ -67,18 +130,43 @@ support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
                              options.key_file);
   }
   server->tokens_ = options.tokens;
-  server->api_ = std::make_unique<Api>(std::move(options.tokens), options.base_path);
+  server->traffic_ = std::make_unique<Traffic>();
+  server->faults_ = std::make_unique<Faults>(options.faults);
+  Traffic& traffic = *server->traffic_;
+  Faults& faults = *server->faults_;
+  server->api_ = std::make_unique<Api>(std::move(options.tokens), options.base_path,
+                                       StatsHooks{[&traffic] { return traffic.Report(); },
+                                                  [&traffic, &faults] {
+                                                    traffic.Reset();
+                                                    faults.Reset();
+                                                  }});
+  Api& api = *server->api_;
+  if (auto err = Preload(api, options.base_path, options.preload)) return err;
 
   httplib::SSLServer& http = *server->http_;
-  Api& api = *server->api_;
+  http.new_task_queue = [&traffic] { return new CountingQueue(kThreads, traffic); };
   http.set_tcp_nodelay(true);
   http.set_payload_max_length(kMaxBodyBytes);
   http.set_read_timeout(10, 0);
   http.set_write_timeout(10, 0);
-  // A client paging through a long audit log keeps one connection, as it
-  // would with the real service; the library's default closes it every 5.
-  http.set_keep_alive_max_count(10000);
-  const auto serve = [&api](const httplib::Request& req, httplib::Response& res) { Send(api.Handle(FromHttp(req)), res); };
+  const FaultOptions& misbehave = faults.options();
+  http.set_keep_alive_max_count(misbehave.close_after > 0 ? misbehave.close_after : kKeepAliveRequests);
+  if (misbehave.close_quietly) {
+    // The library announces the close on the last answer; without the notice
+    // a client finds the connection gone only when it sends the next request.
+    http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) { res.headers.erase("Connection"); });
+  }
+  const auto serve = [&api, &traffic, &faults](const httplib::Request& req, httplib::Response& res) {
+    if (api.IsSandboxOnly(req.target)) return Send(api.Handle(FromHttp(req)), res);
+    const std::int64_t arrived = MonotonicMicros();
+    const std::uint64_t arrival = traffic.Arrive(current_connection);
+    auto failure = faults.Fail(arrival, req.method, req.target);
+    const Response answer = failure ? std::move(*failure) : api.Handle(FromHttp(req));
+    if (const auto delay = faults.Delay(); delay.count() > 0) std::this_thread::sleep_for(delay);
+    traffic.Record({arrival, current_connection, req.method, req.target, answer.status, failure.has_value(), arrived,
+                    MonotonicMicros()});
+    Send(answer, res);
+  };
   // Every path goes to the API, which knows its own routes.
   http.Get(".*", serve);
   http.Post(".*", serve);

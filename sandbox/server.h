@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "sandbox/api.h"
+#include "sandbox/faults.h"
 #include "sandbox/pki.h"
 #include "sandbox/store.h"
+#include "sandbox/traffic.h"
 #include "support/error.h"
 
 namespace httplib {
@@ -26,7 +28,17 @@ struct ServerOptions {
   std::string cert_file;  // server certificate (chain) in PEM
   std::string key_file;
   std::string ca_file;    // what clients should trust; only reported
+  FaultOptions faults{};  // none by default
+  // Appliances registered before serving: PreloadGuid(1) to PreloadGuid(preload).
+  std::size_t preload = 0;
 };
+
+// At most this many appliances are preloaded.
+inline constexpr std::size_t kMaxPreload = 1000000;
+
+// The ID of the i-th preloaded appliance (from 1): 00000000-0000-4000-8000-
+// and i in 12 decimal digits.
+std::string PreloadGuid(std::size_t i);
 
 class Server {
  public:
@@ -50,6 +62,8 @@ class Server {
 
   Tokens tokens_;
   std::shared_ptr<const Pki> pki_;  // null when the certificate was given
+  std::unique_ptr<Traffic> traffic_;
+  std::unique_ptr<Faults> faults_;
   std::unique_ptr<Api> api_;
   std::unique_ptr<httplib::SSLServer> http_;
   std::thread listener_;

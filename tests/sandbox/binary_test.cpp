@@ -248,6 +248,18 @@ TEST(SandboxBinary, RefusesBadOptionsAndDocumentsItself) {
       {{"--cert", "/nonexistent.pem", "--key", "/nonexistent.pem", "--ca", "/nonexistent.pem"},
        "Error: cannot use the certificate /nonexistent.pem with the key /nonexistent.pem\n"},
       {{"serve"}, "Error: unexpected argument 'serve'\n"},
+      {{"--fail-share", "1.5"}, "Error: --fail-share must be a number from 0 to 1, received '1.5'\n"},
+      {{"--fail-share", "nan"}, "Error: --fail-share must be a number from 0 to 1, received 'nan'\n"},
+      {{"--fail-requests", "3-2"}, "Error: --fail-requests must be N or N-M with 1 <= N <= M, received '3-2'\n"},
+      {{"--fail-requests", "0"}, "Error: --fail-requests must be N or N-M with 1 <= N <= M, received '0'\n"},
+      {{"--fail-status", "200"}, "Error: --fail-status must be a number from 400 to 599, received '200'\n"},
+      {{"--retry-after", "1\r\nSet-Cookie: x"}, "Error: --retry-after must be printable text, such as 1 or an HTTP date\n"},
+      {{"--delay", "-1"}, "Error: --delay must be a number from 0 to 3600000, received '-1'\n"},
+      {{"--delay-jitter", "x"}, "Error: --delay-jitter must be a number from 0 to 3600000, received 'x'\n"},
+      {{"--close-after", "1000001"}, "Error: --close-after must be a number from 0 to 1000000, received '1000001'\n"},
+      {{"--close-quietly"}, "Error: --close-quietly needs --close-after\n"},
+      {{"--preload", "1000001"}, "Error: --preload must be a number from 0 to 1000000, received '1000001'\n"},
+      {{"--preload-ids", "/tmp/ids"}, "Error: --preload-ids needs --preload\n"},
   };
   for (const auto& c : bad) {
     const auto r = run(c.args);
@@ -259,9 +271,25 @@ TEST(SandboxBinary, RefusesBadOptionsAndDocumentsItself) {
   const auto help = run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   for (const char* text : {"POST /_sandbox/appliances/{guid}/age?hours=N", "--write-config", "--overwrite", "--port",
-                           "--cert", "--key", "--ca", "--base-path", "url=https://127.0.0.1:PORT", "SIGTERM"}) {
+                           "--cert", "--key", "--ca", "--base-path", "url=https://127.0.0.1:PORT", "SIGTERM",
+                           "GET /_sandbox/stats", "--fail-share F", "--fail-requests N[-M]", "--fail-once",
+                           "--retry-after VALUE", "--delay-jitter MS", "--close-quietly", "--preload-ids PATH"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
+  // The options for tests are told in the long help, not among the flags.
+  EXPECT_EQ(help.out.find("Fail this share (0 to 1) of API requests at random."), std::string::npos);
+}
+
+TEST(SandboxBinary, MisbehavesWhenAskedAndPreloadsAppliances) {
+  testsupport::TempDir dir;
+  const std::string ids = dir.File("ids");
+  Child child({"--preload", "3", "--preload-ids", ids, "--fail-requests", "1", "--fail-status", "429"});
+  auto info = child.ReadInfo("ca");
+  EXPECT_EQ(testsupport::ReadFile(ids), sandbox::PreloadGuid(1) + "\n" + sandbox::PreloadGuid(2) + "\n" +
+                                            sandbox::PreloadGuid(3) + "\n");
+  EXPECT_EQ(GetStatus(info["url"], info["ca"], "/appliances", ""), 429);
+  EXPECT_EQ(GetStatus(info["url"], info["ca"], "/appliances", ""), 200);
+  EXPECT_EQ(child.Wait(SIGTERM), 0);
 }
 
 }  // namespace

@@ -39,26 +39,42 @@ std::string WhitelistBody(const json& blocks) {
   return json{{"data", {{"attributes", {{"cidr_blocks", blocks}}}, {"id", "ip_acl"}, {"type", "ip_acl"}}}}.dump();
 }
 
-void SandboxTest::SetUp() {
+void SandboxTest::SetUp() { Restart({}); }
+
+void SandboxTest::Restart(const sandbox::FaultOptions& faults, std::size_t preload) {
+  TearDown();
   sandbox::ServerOptions options;
   options.tokens = kTokens;
   options.base_path = BasePath();
+  options.faults = faults;
+  options.preload = preload;
   auto server = sandbox::Server::Start(std::move(options));
   ASSERT_TRUE(server.ok()) << server.err->Error();
   server_ = std::move(server.value);
-  client_ = std::make_unique<httplib::SSLClient>("127.0.0.1", server_->port());
-  client_->set_ca_cert_path(server_->ca_file().c_str());
-  client_->enable_server_certificate_verification(true);
-  client_->set_read_timeout(10, 0);
+  client_ = NewClient();
+}
+
+std::unique_ptr<httplib::SSLClient> SandboxTest::NewClient() const {
+  auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server_->port());
+  client->set_ca_cert_path(server_->ca_file().c_str());
+  client->enable_server_certificate_verification(true);
+  client->set_read_timeout(10, 0);
+  return client;
 }
 
 void SandboxTest::TearDown() {
   client_.reset();
   if (server_) server_->Stop();
+  server_.reset();
 }
 
 Reply SandboxTest::Call(const std::string& method, const std::string& path, std::optional<std::string> token,
                         const std::string& body) {
+  return CallVia(*client_, method, path, std::move(token), body);
+}
+
+Reply SandboxTest::CallVia(httplib::SSLClient& client, const std::string& method, const std::string& path,
+                           std::optional<std::string> token, const std::string& body) {
   httplib::Request req;
   req.method = method;
   req.path = path;
@@ -68,7 +84,7 @@ Reply SandboxTest::Call(const std::string& method, const std::string& path, std:
     req.set_header("Content-Type", "application/vnd.api+json");
   }
   Reply reply;
-  auto res = client_->send(req);
+  auto res = client.send(req);
   if (!res) {
     ADD_FAILURE() << method << " " << path << ": " << httplib::to_string(res.error());
     return reply;

@@ -53,9 +53,18 @@ class SandboxTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Replaces the server with one started with these faults and preloaded
+  // appliances, and the client with a fresh one.
+  void Restart(const sandbox::FaultOptions& faults, std::size_t preload = 0);
+  // A client of the current server that trusts its CA.
+  std::unique_ptr<httplib::SSLClient> NewClient() const;
+
   // One request; `token` becomes the X-Auth-Token header when given.
   Reply Call(const std::string& method, const std::string& path, std::optional<std::string> token = std::nullopt,
              const std::string& body = "");
+  // The same through another client.
+  static Reply CallVia(httplib::SSLClient& client, const std::string& method, const std::string& path,
+                       std::optional<std::string> token = std::nullopt, const std::string& body = "");
 
   // Registers `guid` and returns the appliance's token.
   std::string Register(const std::string& guid);

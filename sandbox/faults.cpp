@@ -1,0 +1,61 @@
+#include "sandbox/faults.h"
+
+#include <algorithm>
+
+namespace sandbox {
+
+support::Error Validate(const FaultOptions& options) {
+  if (!(options.fail_share >= 0 && options.fail_share <= 1)) {
+    return support::NewError("--fail-share must be a number from 0 to 1");
+  }
+  if ((options.fail_from == 0) != (options.fail_to == 0) || options.fail_from > options.fail_to) {
+    return support::NewError("--fail-requests must be N or N-M with 1 <= N <= M");
+  }
+  if (options.fail_status < 400 || options.fail_status > 599) {
+    return support::NewError("--fail-status must be a status from 400 to 599, received " +
+                             std::to_string(options.fail_status));
+  }
+  // A header value: visible ASCII and blanks, nothing that could end the header.
+  if (!std::all_of(options.retry_after.begin(), options.retry_after.end(),
+                   [](char c) { return c >= 0x20 && c < 0x7f; })) {
+    return support::NewError("--retry-after must be printable text, such as 1 or an HTTP date");
+  }
+  if (options.delay.count() < 0 || options.delay_jitter.count() < 0) {
+    return support::NewError("--delay and --delay-jitter must not be negative");
+  }
+  return nullptr;
+}
+
+Faults::Faults(FaultOptions options) : options_(std::move(options)), rng_(std::random_device{}()) {}
+
+std::optional<Response> Faults::Fail(std::uint64_t arrival, std::string_view method, std::string_view target) {
+  bool fail = arrival >= options_.fail_from && arrival <= options_.fail_to;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (options_.fail_once && failed_targets_.insert(std::string(method) + " " + std::string(target)).second) {
+      fail = true;
+    }
+    if (options_.fail_share > 0 && std::bernoulli_distribution(options_.fail_share)(rng_)) fail = true;
+  }
+  if (!fail) return std::nullopt;
+  Response response = ErrorResponse(options_.fail_status, "The sandbox was told to fail this request.");
+  if (!options_.retry_after.empty()) response.headers.emplace_back("Retry-After", options_.retry_after);
+  return response;
+}
+
+std::chrono::microseconds Faults::Delay() {
+  std::chrono::microseconds delay = options_.delay;
+  if (options_.delay_jitter.count() > 0) {
+    const auto most = std::chrono::duration_cast<std::chrono::microseconds>(options_.delay_jitter).count();
+    std::lock_guard<std::mutex> lock(mu_);
+    delay += std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, most)(rng_));
+  }
+  return delay;
+}
+
+void Faults::Reset() {
+  std::lock_guard<std::mutex> lock(mu_);
+  failed_targets_.clear();
+}
+
+}  // namespace sandbox
