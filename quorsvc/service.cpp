@@ -29,7 +29,10 @@ Service NewService(const ServiceOptions& options) {
   std::shared_ptr<runtime::HTTPClient> http = options.http;
   if (!http) {
     auto getenv = options.getenv ? options.getenv : [](const std::string&) { return std::optional<std::string>(); };
-    http = runtime::NewCurlClient(runtime::TrustFromEnvironment(getenv));
+    http = runtime::NewCurlClient(
+        {.trust = runtime::TrustFromEnvironment(getenv),
+         .max_body = runtime::kMaxResponseBody,
+         .proxy = runtime::ProxyFromEnvironment(getenv)});
   }
   if (options.trace) {
     std::vector<std::string> secrets = options.secrets;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/context.h"
+#include "runtime/proxy.h"
 #include "support/error.h"
 
 namespace runtime {
@@ -54,6 +55,8 @@ class HTTPClient {
  public:
   virtual ~HTTPClient() = default;
   virtual support::Result<HttpResponse> Do(const HttpRequest& request) = 0;
+  // The proxy `request` goes through, "" when it goes straight to the server.
+  virtual std::string ProxyFor(const HttpRequest&) const { return ""; }
 };
 
 // Which certificate authorities to trust. Both empty: the system's store.
@@ -77,15 +80,17 @@ inline constexpr std::size_t kMaxResponseHeaders = std::size_t{256} << 10;
 struct CurlOptions {
   TrustOptions trust;
   std::size_t max_body = kMaxResponseBody;  // smaller only in tests
+  ProxySettings proxy{};  // none: every request goes straight to the server
 };
 
 // A client over one libcurl handle, so consecutive requests reuse the
 // connection. HTTPS only, peer and host name always verified, redirects
-// returned as they are, proxies from the usual environment variables.
+// returned as they are, HTTPS tunnelled through the proxy `options.proxy`
+// names (CONNECT), with the same trust for an https:// proxy.
 // Calls are serialised; the client must outlive no libcurl global state.
 std::shared_ptr<HTTPClient> NewCurlClient(CurlOptions options = {});
 inline std::shared_ptr<HTTPClient> NewCurlClient(TrustOptions trust) {
-  return NewCurlClient(CurlOptions{std::move(trust)});
+  return NewCurlClient(CurlOptions{.trust = std::move(trust), .max_body = kMaxResponseBody, .proxy = {}});
 }
 
 }  // namespace runtime

@@ -11,6 +11,10 @@ QUORCTL_PACKAGES=(
 QUORCTL_PACKAGING_PACKAGES=(dpkg-dev file lintian)
 # The install tests: the manual pages rendered, completion in each shell.
 QUORCTL_INSTALL_TEST_PACKAGES=(groff-base bash-completion zsh fish)
+# The proxy tests: a forward and a reverse proxy, which the tests run
+# themselves on ports of their own. Installing them may start their system
+# services (where an init system runs); the tests never use those.
+QUORCTL_REAL_SERVER_PACKAGES=(tinyproxy nginx)
 
 ensure_packages() {
   local missing=()

@@ -43,6 +43,7 @@ void SandboxTest::SetUp() {
   sandbox::ServerOptions options;
   options.tokens = kTokens;
   options.base_path = BasePath();
+  Customise(options);
   auto server = sandbox::Server::Start(std::move(options));
   ASSERT_TRUE(server.ok()) << server.err->Error();
   server_ = std::move(server.value);

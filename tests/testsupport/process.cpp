@@ -137,7 +137,8 @@ Environment BaseEnvironment() {
 namespace {
 
 bool IsTraceLine(std::string_view line) {
-  return line == ">" || line == "<" || line.starts_with("> ") || line.starts_with("< ") || line.starts_with("! ");
+  return line == ">" || line == "<" || line.starts_with("> ") || line.starts_with("< ") || line.starts_with("! ") ||
+         line.starts_with("* ");
 }
 
 }  // namespace
