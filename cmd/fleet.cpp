@@ -285,8 +285,9 @@ class FleetRun {
         window_(std::max<std::int64_t>(16, 4 * std::int64_t{settings.parallel})),
         resume_line_(settings.skip) {
     if (!app.ctx.http) {
-      sessions_ = runtime::NewSessionCache();
-      trust_ = runtime::TrustFromEnvironment(app.ctx.getenv);
+      curl_ = runtime::CurlOptionsFromEnvironment(app.ctx.getenv);
+      curl_.sessions = runtime::NewSessionCache();
+      curl_.abort = &aborting_;
     }
   }
 
@@ -337,7 +338,7 @@ class FleetRun {
 
   void Work() {
     std::shared_ptr<runtime::HTTPClient> http = app_.ctx.http;
-    if (!http) http = runtime::NewCurlClient({.trust = trust_, .sessions = sessions_, .abort = &aborting_});
+    if (!http) http = runtime::NewCurlClient(curl_);
     for (;;) {
       Job job;
       {
@@ -505,8 +506,7 @@ class FleetRun {
   std::ostream* const trace_;
   const std::vector<std::string> secrets_;
   const std::int64_t window_;
-  std::shared_ptr<runtime::SessionCache> sessions_;
-  runtime::TrustOptions trust_;
+  runtime::CurlOptions curl_;  // each worker's client: one connection, sessions shared
 
   std::mutex mu_;
   std::condition_variable changed_;
@@ -576,7 +576,7 @@ std::shared_ptr<runtime::HTTPClient> SingleRunClient(App& app, const std::option
   const auto retries = variable ? Count(*variable, 0, kMaxRetries) : std::nullopt;
   if (!retries || *retries == 0) return nullptr;
   std::shared_ptr<runtime::HTTPClient> http = app.ctx.http;
-  if (!http) http = runtime::NewCurlClient(runtime::TrustFromEnvironment(app.ctx.getenv));
+  if (!http) http = runtime::NewCurlClient(runtime::CurlOptionsFromEnvironment(app.ctx.getenv));
   if (std::ostream* trace = TraceStream(app)) http = runtime::NewTracingClient(http, *trace, TraceSecrets(app, token));
   return runtime::NewRetryingClient(http, {.retries = static_cast<int>(*retries)}, nullptr, nullptr);
 }

@@ -29,7 +29,7 @@ Service NewService(const ServiceOptions& options) {
   std::shared_ptr<runtime::HTTPClient> http = options.http;
   if (!http) {
     auto getenv = options.getenv ? options.getenv : [](const std::string&) { return std::optional<std::string>(); };
-    http = runtime::NewCurlClient(runtime::TrustFromEnvironment(getenv));
+    http = runtime::NewCurlClient(runtime::CurlOptionsFromEnvironment(getenv));
   }
   if (options.trace) {
     std::vector<std::string> secrets = options.secrets;

@@ -33,6 +33,7 @@ struct Exchange {
   bool headers_too_large = false;
   std::size_t header_bytes = 0;
   HttpResponse response;
+  std::string status_line;  // the last one, a proxy's answer to CONNECT included
   const RequestContext* context = nullptr;
   const std::atomic<bool>* abort = nullptr;
   CURL* handle = nullptr;
@@ -60,6 +61,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     // A new status line: interim (1xx) answers are forgotten.
     ex->header_bytes = 0;
     ex->response.headers.clear();
+    ex->status_line = support::TrimSpace(line);
     std::string_view rest = line.substr(std::min(line.size(), line.find(' ')));
     rest = support::TrimSpace(rest);
     const size_t space = rest.find(' ');
@@ -267,8 +269,8 @@ class CurlClient : public HTTPClient {
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &ex);
     SetTrust(h);
     if (options_.sessions && options_.sessions->handle()) curl_easy_setopt(h, CURLOPT_SHARE, options_.sessions->handle());
+    SetProxy(h, request);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Path parameters are encoded already; "." and ".." in them stay segments.
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -292,14 +294,29 @@ class CurlClient : public HTTPClient {
     return std::move(ex.response);
   }
 
+ std::string ProxyFor(const HttpRequest& request) const override {
+    return runtime::ProxyFor(options_.proxy, HostOfURL(request.url));
+  }
+
  private:
   void SetTrust(CURL* h) {
     const auto& trust = options_.trust;
     const bool custom = !trust.ca_file.empty() || !trust.ca_dir.empty();
     // A null CAINFO keeps libcurl from loading its built-in default bundle.
-    curl_easy_setopt(h, CURLOPT_CAINFO, trust.ca_file.empty() ? nullptr : trust.ca_file.c_str());
-    curl_easy_setopt(h, CURLOPT_CAPATH,
-                     custom ? (trust.ca_dir.empty() ? nullptr : trust.ca_dir.c_str()) : kSystemCADir);
+    const char* file = trust.ca_file.empty() ? nullptr : trust.ca_file.c_str();
+    const char* dir = custom ? (trust.ca_dir.empty() ? nullptr : trust.ca_dir.c_str()) : kSystemCADir;
+    curl_easy_setopt(h, CURLOPT_CAINFO, file);
+    curl_easy_setopt(h, CURLOPT_CAPATH, dir);
+    curl_easy_setopt(h, CURLOPT_PROXY_CAINFO, file);
+    curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, dir);
+  }
+
+  // The proxy chosen here, or "" (no proxy at all); an empty NOPROXY keeps
+  // libcurl from reading the environment's list behind our back.
+  void SetProxy(CURL* h, const HttpRequest& request) {
+    const std::string proxy = ProxyFor(request);  // libcurl keeps a copy
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
   }
 
   static void SetMethodAndBody(CURL* h, const HttpRequest& request) {
@@ -355,7 +372,15 @@ class CurlClient : public HTTPClient {
       if (rc == CURLE_OPERATION_TIMEDOUT && request.context->Deadline()) return "context deadline exceeded";
     }
     // libcurl's detailed text when it wrote one, else the generic one.
-    return errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    std::string text = errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    long connect_code = 0;
+    curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+    if (connect_code / 100 != 2 && connect_code != 0 && !ex.status_line.empty()) {
+      // A proxy that refused the tunnel: its own words say why (403 for a
+      // port it does not allow, 407 for credentials it wants).
+      text += " (the proxy answered \"" + ex.status_line + "\")";
+    }
+    return text;
   }
 
   static support::Result<HttpResponse> OutOfMemory(const HttpRequest& request) {
@@ -379,6 +404,13 @@ bool CurlReady() {
 }
 
 }  // namespace
+
+CurlOptions CurlOptionsFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& getenv) {
+  CurlOptions options;
+  options.trust = TrustFromEnvironment(getenv);
+  options.proxy = ProxyFromEnvironment(getenv);
+  return options;
+}
 
 std::shared_ptr<SessionCache> NewSessionCache() {
   if (!CurlReady()) return nullptr;

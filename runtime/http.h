@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/context.h"
+#include "runtime/proxy.h"
 #include "support/error.h"
 
 namespace runtime {
@@ -76,6 +77,8 @@ class HTTPClient {
  public:
   virtual ~HTTPClient() = default;
   virtual support::Result<HttpResponse> Do(const HttpRequest& request) = 0;
+  // The proxy `request` goes through, "" when it goes straight to the server.
+  virtual std::string ProxyFor(const HttpRequest&) const { return ""; }
 };
 
 // Which certificate authorities to trust. Both empty: the system's store.
@@ -108,13 +111,18 @@ struct CurlOptions {
   std::shared_ptr<SessionCache> sessions;
   // When it turns true, a request under way stops with the text "aborted".
   const std::atomic<bool>* abort = nullptr;
+  ProxySettings proxy{};  // none: every request goes straight to the server
 };
 
 // A client over one libcurl handle, so consecutive requests reuse the
 // connection. HTTPS only, peer and host name always verified, redirects
-// returned as they are, proxies from the usual environment variables.
+// returned as they are, HTTPS tunnelled through the proxy `options.proxy`
+// names (CONNECT), with the same trust for an https:// proxy.
 // Calls are serialised; the client must outlive no libcurl global state.
 std::shared_ptr<HTTPClient> NewCurlClient(CurlOptions options = {});
+// The trust (SSL_CERT_FILE, SSL_CERT_DIR) and the proxy (https_proxy and the
+// rest) that the environment names, read through `getenv`.
+CurlOptions CurlOptionsFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& getenv);
 inline std::shared_ptr<HTTPClient> NewCurlClient(TrustOptions trust) {
   CurlOptions options;
   options.trust = std::move(trust);

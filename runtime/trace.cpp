@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ostream>
 
+#include "runtime/proxy.h"
 #include "support/termsafe.h"
 #include "support/text.h"
 
@@ -71,6 +72,9 @@ class TracingClient : public HTTPClient {
     exchange_secrets_ = secrets_;
     if (auto token = FindHeader(request.headers, "X-Auth-Token")) exchange_secrets_.push_back(*token);
     Line("> ", request.method + " " + request.url);
+    if (const std::string proxy = inner_->ProxyFor(request); !proxy.empty()) {
+      Line("* ", "via proxy " + MaskedProxy(proxy));
+    }
     Headers(">", request.headers);
     if (request.body) Body(">", *request.body);
     const auto start = std::chrono::steady_clock::now();
@@ -89,6 +93,8 @@ class TracingClient : public HTTPClient {
     out_ << std::flush;
     return result;
   }
+
+  std::string ProxyFor(const HttpRequest& request) const override { return inner_->ProxyFor(request); }
 
  private:
   void Line(std::string_view mark, std::string_view text) {

@@ -14,6 +14,10 @@ QUORCTL_INSTALL_TEST_PACKAGES=(groff-base bash-completion zsh fish)
 # The contract tests' mock server is an npm package (scripts/contract-mock);
 # these are installed only where npm is missing.
 QUORCTL_CONTRACT_PACKAGES=(nodejs npm)
+# The proxy tests: a forward and a reverse proxy, which the tests run
+# themselves on ports of their own. Installing them may start their system
+# services (where an init system runs); the tests never use those.
+QUORCTL_REAL_SERVER_PACKAGES=(tinyproxy nginx)
 
 ensure_packages() {
   local missing=()

@@ -48,6 +48,7 @@ void SandboxTest::Restart(const sandbox::FaultOptions& faults, std::size_t prelo
   options.base_path = BasePath();
   options.faults = faults;
   options.preload = preload;
+  Customise(options);
   auto server = sandbox::Server::Start(std::move(options));
   ASSERT_TRUE(server.ok()) << server.err->Error();
   server_ = std::move(server.value);

@@ -49,6 +49,8 @@ class SandboxTest : public ::testing::Test {
  protected:
   // The base path the server is started with.
   virtual std::string BasePath() const { return ""; }
+  // Last changes to the server's options before it starts (its certificate).
+  virtual void Customise(sandbox::ServerOptions&) const {}
 
   void SetUp() override;
   void TearDown() override;

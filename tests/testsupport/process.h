@@ -51,7 +51,7 @@ struct QuorctlRun {
 };
 
 // Runs quorctl with QUORCTL_DEBUG=1, so every exchange of every case is traced;
-// the trace lines ("> ", "< ", "! " and the bare ">" and "<" lines) are moved
+// the trace lines ("> ", "< ", "! ", "* " and the bare ">" and "<" lines) are moved
 // from `err` to `trace`, and `err` holds what the operator sees without it.
 ProcessResult RunQuorctl(const std::vector<std::string>& args, const QuorctlRun& run);
 

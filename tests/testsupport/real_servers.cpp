@@ -1,0 +1,206 @@
+#include "tests/testsupport/real_servers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/text.h"
+
+namespace testsupport {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Accepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return ok;
+}
+
+// The program in /usr/sbin, /usr/bin or on PATH (nginx lies in /usr/sbin,
+// which a user's PATH may lack).
+std::string Program(const std::string& name) {
+  std::vector<std::string> dirs = {"/usr/sbin", "/usr/bin"};
+  if (const char* path = std::getenv("PATH")) {
+    for (auto dir : support::Split(path, ':')) dirs.emplace_back(dir);
+  }
+  for (const auto& dir : dirs) {
+    const std::string full = dir + "/" + name;
+    if (access(full.c_str(), X_OK) == 0) return full;
+  }
+  return name;
+}
+
+// Run as root, the servers hand their work to this unprivileged account.
+struct Unprivileged {
+  std::string user = "nobody";
+  std::string group = "nogroup";
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+std::optional<Unprivileged> DropTo() {
+  if (geteuid() != 0) return std::nullopt;
+  Unprivileged who;
+  const passwd* pw = getpwnam(who.user.c_str());
+  const group* gr = getgrnam(who.group.c_str());
+  if (!pw || !gr) return std::nullopt;
+  who.uid = pw->pw_uid;
+  who.gid = gr->gr_gid;
+  return who;
+}
+
+// A server on a free port: `configure` writes the configuration for a port
+// and returns the command line. A port taken between FreePort and the
+// server's bind is retried with another one.
+template <class Configure>
+int StartOnFreePort(ServerProcess& process, const TempDir& dir, const std::string& what, Configure configure) {
+  const std::string output = dir.File("output.txt");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int port = FreePort();
+    if (process.Start(configure(port), port, output)) return port;
+  }
+  ADD_FAILURE() << what << " did not start (scripts/packages.sh lists the packages the tests need); its output:\n"
+                << ReadFile(output);
+  throw std::runtime_error(what + " did not start");
+}
+
+}  // namespace
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(fd);
+    throw std::runtime_error("no free port");
+  }
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+bool ServerProcess::Start(const std::vector<std::string>& argv, int port, const std::string& output_file) {
+  Stop();
+  const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (out < 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, out, 2);
+  std::vector<std::string> args = argv;
+  std::vector<char*> cargs;
+  for (auto& arg : args) cargs.push_back(arg.data());
+  cargs.push_back(nullptr);
+  std::string path = "PATH=/usr/sbin:/usr/bin:/bin";
+  char* env[] = {path.data(), nullptr};
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, cargs.data(), env);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out);
+  if (rc != 0) return false;
+  pid_ = pid;
+  // Poll until it listens: how long a start takes depends on the machine.
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    if (Accepts(port)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Stop();
+  return false;
+}
+
+void ServerProcess::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid_ = -1;
+}
+
+TinyProxy::TinyProxy(const std::vector<int>& connect_ports) : log_(dir_.File("tinyproxy.log")) {
+  const auto drop = DropTo();
+  if (drop) {
+    // tinyproxy opens its log after giving up root: the account it becomes
+    // must reach and own the file.
+    chmod(dir_.path().c_str(), 0711);
+    dir_.Write("tinyproxy.log", "");
+    if (chown(log_.c_str(), drop->uid, drop->gid) != 0) ADD_FAILURE() << "cannot chown " << log_;
+  }
+  port_ = StartOnFreePort(process_, dir_, "tinyproxy", [&](int port) {
+    std::string conf = "Listen 127.0.0.1\nPort " + std::to_string(port) +
+                       "\nTimeout 30\nMaxClients 20\nLogFile \"" + log_ + "\"\nLogLevel Connect\n";
+    if (drop) conf += "User " + drop->user + "\nGroup " + drop->group + "\n";
+    for (int allowed : connect_ports) conf += "ConnectPort " + std::to_string(allowed) + "\n";
+    return std::vector<std::string>{Program("tinyproxy"), "-d", "-c", dir_.Write("tinyproxy.conf", conf)};
+  });
+}
+
+Nginx::Nginx(const NginxOptions& options) {
+  if (!options.pki) throw std::invalid_argument("Nginx: no certificate");
+  const std::string templ = ReadFile(QUORCTL_NGINX_TEMPLATE);
+  if (templ.empty()) throw std::runtime_error("cannot read " + std::string(QUORCTL_NGINX_TEMPLATE));
+  const auto drop = DropTo();
+  port_ = StartOnFreePort(process_, dir_, "nginx", [&](int port) {
+    std::string conf = templ;
+    const std::pair<std::string, std::string> values[] = {
+        {"@USER@", drop ? "user " + drop->user + " " + drop->group + ";" : ""},
+        {"@PREFIX@", dir_.path()},
+        {"@PORT@", std::to_string(port)},
+        {"@UPSTREAM@", options.upstream},
+        {"@UPSTREAM_CA@", options.upstream_ca},
+        {"@CERT@", options.pki->cert_file()},
+        {"@KEY@", options.pki->key_file()},
+        {"@KEEPALIVE_REQUESTS@", std::to_string(options.keepalive_requests)},
+    };
+    for (const auto& [name, value] : values) {
+      for (auto at = conf.find(name); at != std::string::npos; at = conf.find(name, at + value.size()))
+        conf.replace(at, name.size(), value);
+    }
+    const std::string file = dir_.Write("nginx.conf", conf);
+    // Foreground, with a master that gives the workers up when run as root.
+    return std::vector<std::string>{Program("nginx"), "-p", dir_.path(), "-c", file, "-e", dir_.File("error.log"),
+                                    "-g", "daemon off; master_process on;"};
+  });
+}
+
+}  // namespace testsupport
