@@ -98,9 +98,10 @@ class Fleet:
 
 
 def fleet_available(env):
-    """Whether this quorctl has the fleet mode: `lookup --help` names --from."""
-    proc = subprocess.run([QUORCTL, "lookup", "--help"], env=env, capture_output=True, text=True)
-    return "--from" in proc.stdout
+    """Whether this quorctl has the fleet mode: --from is a flag it knows (a
+    hidden one, so the help does not name it)."""
+    proc = subprocess.run([QUORCTL, "lookup", "--from", "-"], env=env, input="", capture_output=True, text=True)
+    return "unknown flag" not in proc.stderr
 
 
 class Stats:

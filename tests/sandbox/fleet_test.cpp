@@ -77,10 +77,13 @@ TEST_F(FleetTest, InputOrderUnderRandomDelaysOverAtMostNConnections) {
   EXPECT_EQ(stats["requests"]["arrived"], kLines);
   EXPECT_LE(stats["connections"]["used"].get<int>(), 4);
   EXPECT_LE(stats["connections"]["peak_open"].get<int>(), 4);
-  // Answers really did come back out of order.
-  std::vector<std::int64_t> answered;
-  for (const json& rec : stats["records"]) answered.push_back(rec["answered_us"]);
-  EXPECT_FALSE(std::is_sorted(answered.begin(), answered.end()));
+  // Answers really did leave in another order than their requests came.
+  std::vector<std::pair<std::int64_t, std::int64_t>> by_answer;
+  for (const json& rec : stats["records"]) by_answer.emplace_back(rec["answered_us"], rec["arrival"]);
+  ASSERT_EQ(by_answer.size(), kLines);
+  std::sort(by_answer.begin(), by_answer.end());
+  EXPECT_FALSE(std::is_sorted(by_answer.begin(), by_answer.end(),
+                              [](const auto& a, const auto& b) { return a.second < b.second; }));
 }
 
 // A server that closes kept-alive connections, saying so or not: the next
@@ -121,8 +124,9 @@ TEST_F(FleetTest, RateLimitSpacesRequests) {
   Serve({}, 30);
   const auto r = Run(Preloaded(30), {"-o", "json", "lookup", "--parallel", "8", "--rate", "20"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  const json stats = Stats();
   std::vector<std::int64_t> arrived;
-  for (const json& rec : Stats()["records"]) arrived.push_back(rec["arrived_us"]);
+  for (const json& rec : stats["records"]) arrived.push_back(rec["arrived_us"]);
   ASSERT_EQ(arrived.size(), 30u);
   std::sort(arrived.begin(), arrived.end());
   // Arrivals may bunch a little on the way; over the run the limit holds.
@@ -133,10 +137,10 @@ TEST_F(FleetTest, RateLimitSpacesRequests) {
 // SIGINT mid-run: the lines under way finish, the summary names the --skip
 // that resumes, and the second run registers the rest: none lost, none twice.
 TEST_F(FleetTest, InterruptedRunResumesWithoutGapOrRepeat) {
-  Serve({.delay = 50ms}, 0);
+  Serve({.delay = 100ms}, 0);
   std::string lines = "# appliances to register\n";
   std::vector<std::string> guids;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 40; ++i) {
     guids.push_back(NewGuid());
     lines += guids.back() + "\n";
   }
@@ -167,8 +171,9 @@ TEST_F(FleetTest, InterruptedRunResumesWithoutGapOrRepeat) {
   for (const auto& id : ResultIds(second.out)) ids.push_back(id);
   EXPECT_EQ(ids, guids);
   // Each appliance was registered by exactly one request.
+  const json stats = Stats();
   std::multiset<std::string> posted;
-  for (const json& rec : Stats()["records"])
+  for (const json& rec : stats["records"])
     if (rec["method"] == "POST") posted.insert(rec["target"]);
   EXPECT_EQ(posted.size(), guids.size());
 }
