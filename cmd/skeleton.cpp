@@ -5,12 +5,12 @@
 #include "cmd/commands.h"
 #include "cmd/configuration.h"
 #include "cmd/fleet.h"
+#include "cmd/secrets.h"
 #include "runtime/http.h"
 #include "runtime/retry.h"
 #include "runtime/trace.h"
-#include "cmd/secrets.h"
+#include "support/escape.h"
 #include "support/termsafe.h"
-#include "support/text.h"
 
 namespace cmd {
 
@@ -155,27 +155,45 @@ Json NetworkAclJson(const Invocation& inv, const std::vector<std::string>& block
   return {{"appliance_guid", inv.ID()}, {"cidr_blocks", blocks}};
 }
 
-std::string DumpJson(const Json& value) {
-  const std::string raw = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  // Outside strings the text is ASCII, so these bytes are always string content.
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const auto b = static_cast<unsigned char>(raw[i]);
-    unsigned code = 0;
-    if (b == 0x7f) {
-      code = b;
-    } else if (b == 0xc2 && i + 1 < raw.size() && static_cast<unsigned char>(raw[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(raw[i + 1]) <= 0x9f) {
-      code = static_cast<unsigned char>(raw[++i]);
-    } else {
-      out += raw[i];
-      continue;
-    }
-    out += "\\u00";
-    out += support::kHexLower[code >> 4];
-    out += support::kHexLower[code & 0xf];
+namespace {
+
+// Strings under the terminal's JSON policy; numbers, booleans and null as the
+// library writes them.
+void AppendJsonForTerminal(std::string& out, const Json& value) {
+  const auto string = [&out](const std::string& text) {
+    out += '"';
+    support::AppendEscaped(out, text, support::Escaping::kJsonForTerminal);
+    out += '"';
+  };
+  switch (value.type()) {
+    case Json::value_t::object:
+      out += '{';
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it != value.begin()) out += ',';
+        string(it.key());
+        out += ':';
+        AppendJsonForTerminal(out, it.value());
+      }
+      out += '}';
+      return;
+    case Json::value_t::array:
+      out += '[';
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it != value.begin()) out += ',';
+        AppendJsonForTerminal(out, *it);
+      }
+      out += ']';
+      return;
+    case Json::value_t::string: string(value.get_ref<const std::string&>()); return;
+    default: out += value.dump(); return;
   }
+}
+
+}  // namespace
+
+std::string DumpJson(const Json& value) {
+  std::string out;
+  AppendJsonForTerminal(out, value);
   return out;
 }
 

@@ -10,8 +10,7 @@ namespace sandbox {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+using support::IsDigit;
 
 std::optional<std::string> Decode(std::string_view text, bool plus_is_blank) {
   std::string out;
@@ -21,7 +20,7 @@ std::optional<std::string> Decode(std::string_view text, bool plus_is_blank) {
     if (c == '%') {
       unsigned value = 0;
       const char* digits = text.data() + i + 1;
-      if (i + 2 >= text.size() || !IsHex(digits[0]) || !IsHex(digits[1])) return std::nullopt;
+      if (i + 2 >= text.size() || !support::IsHexDigit(digits[0]) || !support::IsHexDigit(digits[1])) return std::nullopt;
       std::from_chars(digits, digits + 2, value, 16);
       out += static_cast<char>(value);
       i += 2;
@@ -121,7 +120,7 @@ std::optional<std::string> CanonicalUUIDv4(std::string_view text) {
       if (out[i] != '-') return std::nullopt;
       continue;
     }
-    if (!IsHex(out[i])) return std::nullopt;
+    if (!support::IsHexDigit(out[i])) return std::nullopt;
     out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
   }
   // Version nibble 4, variant 10xx.

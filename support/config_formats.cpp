@@ -178,7 +178,6 @@ bool AllOf(std::string_view s, bool (*pred)(char)) {
   }
   return true;
 }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsOctDigit(char c) { return c >= '0' && c <= '7'; }
 
 // [-+]? ( \.[0-9]+ | [0-9]+ ( \. [0-9]* )? ) ( [eE] [-+]? [0-9]+ )?

@@ -7,7 +7,6 @@
 namespace support {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Consumes one to three digits at text[i]; false when there is none.
 bool DigitGroup(std::string_view text, std::size_t& i) {

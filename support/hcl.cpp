@@ -1,7 +1,5 @@
 #include "support/hcl.h"
 
-#include <locale.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,35 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "support/escape.h"
 #include "support/goquote.h"
-#include "support/termsafe.h"
+#include "support/text.h"
 
 namespace support::config {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-// Letters and digits past ASCII as the C library's UTF-8 locale classes them.
-// The locale is an object of our own: the process locale is never touched.
-// Without that locale only ASCII letters make identifiers.
-locale_t Utf8Ctype() {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return utf8;
-}
-
-bool IsLetter(char32_t c) {
-  if (c < 0x80) return IsAsciiLetter(c);
-  const locale_t utf8 = Utf8Ctype();
-  return utf8 != static_cast<locale_t>(0) && iswalpha_l(static_cast<wint_t>(c), utf8) != 0;
-}
+// Letters and digits past ASCII as the C library's UTF-8 locale classes them;
+// without that locale only ASCII letters make identifiers.
+bool IsLetter(char32_t c) { return c < 0x80 ? IsAsciiLetter(c) : IsUnicodeLetter(c); }
 
 bool IsLetterOrDigit(char32_t c) {
-  if (c < 0x80) return IsAsciiLetter(c) || IsDigit(static_cast<char>(c));
-  const locale_t utf8 = Utf8Ctype();
-  return utf8 != static_cast<locale_t>(0) && iswalnum_l(static_cast<wint_t>(c), utf8) != 0;
+  return c < 0x80 ? IsAsciiLetter(c) || IsDigit(static_cast<char>(c)) : IsUnicodeLetterOrDigit(c);
 }
 
 bool IsIdentChar(char32_t c) { return IsLetterOrDigit(c) || c == '-' || c == '.'; }
@@ -222,7 +208,7 @@ class HclParser {
   Result<std::string> ParseHexNumber(std::size_t start, bool negative) {
     pos_ += 2;  // "0x"
     const std::size_t digits = pos_;
-    while (std::isxdigit(static_cast<unsigned char>(Peek()))) ++pos_;
+    while (IsHexDigit(Peek())) ++pos_;
     if (pos_ == digits) return FailAt(start, "malformed number");
     return IntegerText(text_.substr(digits, pos_ - digits), 16, negative, start);
   }

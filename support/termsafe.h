@@ -6,22 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "support/escape.h"
+
 namespace support {
 
 // `text` with C0 controls other than tab and line feed, DEL and the C1 code
 // points escaped ("\x1b", "\x7f", "\u009b"), and each byte that is not valid
-// UTF-8 as "\xNN". Everything else, backslashes included, is unchanged.
+// UTF-8 as "\xNN". Everything else, backslashes included, is unchanged
+// (Escaping::kTerminalText).
 std::string TerminalSafe(std::string_view text);
 
 // As TerminalSafe, for a field printed on one line: a line feed is shown as
-// "\n" too, so a sent text cannot start a line of its own.
+// "\n" too, so a sent text cannot start a line of its own
+// (Escaping::kTerminalLine).
 std::string TerminalSafeLine(std::string_view text);
-
-// Offset of the first byte that is not well-formed UTF-8, or npos.
-std::size_t FindInvalidUTF8(std::string_view text);
-
-// Number of code points, an invalid byte counting as one.
-std::size_t CodePointCount(std::string_view text);
 
 // Columns a terminal gives `text` (one line, already made terminal-safe):
 // East Asian wide and fullwidth characters take two, combining marks and

@@ -16,6 +16,7 @@ std::string ShiftCase(std::string_view text, char from, char to) {
 
 }  // namespace
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string AsciiLower(std::string_view text) { return ShiftCase(text, 'A', 'a'); }

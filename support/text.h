@@ -11,6 +11,8 @@ namespace support {
 inline constexpr char kHexLower[] = "0123456789abcdef";
 inline constexpr char kHexUpper[] = "0123456789ABCDEF";
 
+// ASCII digits only, whatever the locale.
+bool IsDigit(char c);
 bool IsHexDigit(char c);
 
 // Only A-Z and a-z change.

@@ -9,7 +9,6 @@ namespace support {
 namespace {
 
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 Error CheckEscapes(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {

@@ -1,7 +1,11 @@
-// Printing server text on a terminal, and the %q-style quoting of the tool's
-// messages. Each is checked against the independent UTF-8 decoder of
-// fuzz_support.h rather than against the code's own.
+// The escaping policies of support/escape.h: server text on a terminal, the
+// %q-style quoting of the tool's messages, JSON string literals. Each is
+// checked against the independent UTF-8 decoder of fuzz_support.h rather than
+// against the code's own, and the JSON ones against the JSON library's reader.
+#include <nlohmann/json.hpp>
+
 #include "fuzz/fuzz_support.h"
+#include "support/escape.h"
 #include "support/goquote.h"
 #include "support/termsafe.h"
 
@@ -38,6 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned char c : text) FUZZ_CHECK((c >= 0x20 || c == '\t') && c != 0x7f && c != '`', text);
   } else {
     FUZZ_CHECK(back == quoted, text);
+  }
+
+  // Both JSON literals read back as the text when it is UTF-8, and always read
+  // back; the terminal's one also holds nothing that steers a terminal.
+  for (const auto how : {support::Escaping::kJsonLiteral, support::Escaping::kJsonForTerminal}) {
+    const std::string literal = "\"" + support::Escaped(text, how) + "\"";
+    const auto read = nlohmann::json::parse(literal, nullptr, false);
+    FUZZ_CHECK(read.is_string(), literal);
+    if (invalid == std::string_view::npos) FUZZ_CHECK(read.get<std::string>() == text, literal);
+    if (how == support::Escaping::kJsonForTerminal) FUZZ_CHECK(fuzz::TerminalHazard(literal).empty(), literal);
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/goquote.h"
+#include "support/escape.h"
 #include "support/text.h"
 
 namespace quorsvc::models {
@@ -185,19 +185,7 @@ class TreeBuilder {
   // The parser quotes the offending token, which may be huge or hold raw bytes.
   static std::string Sanitize(std::string_view text) {
     constexpr std::size_t kMax = 200;
-    std::string out;
-    for (char ch : text.substr(0, kMax)) {
-      auto c = static_cast<unsigned char>(ch);
-      if (c < 0x20 || c >= 0x7f) {
-        out += "\\x";
-        out += support::kHexLower[c >> 4];
-        out += support::kHexLower[c & 15];
-      } else {
-        out += ch;
-      }
-    }
-    if (text.size() > kMax) out += "...";
-    return out;
+    return support::Escaped(text.substr(0, kMax), support::Escaping::kAsciiOnly) + (text.size() > kMax ? "..." : "");
   }
 
   const JsonShape* root_shape_;
@@ -212,21 +200,6 @@ class TreeBuilder {
 };
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Length of the well-formed UTF-8 sequence starting at s[i], or 0.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
-  char32_t cp = 0;
-  return static_cast<std::size_t>(support::DecodeUTF8(s, i, &cp));
-}
-
-// Printable ASCII that a JSON string holds as it is.
-bool IsPlainAscii(char ch) {
-  const auto c = static_cast<unsigned char>(ch);
-  return c >= 0x20 && c < 0x80 && ch != '"' && ch != '\\';
-}
-
-using support::kHexLower;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
@@ -252,45 +225,7 @@ support::Error ParseJson(std::string_view text, JsonValue& out, const JsonShape&
 void AppendJsonString(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
-  for (std::size_t i = 0; i < text.size();) {
-    // Copy a run that needs no escaping in one go: texts may be megabytes long.
-    std::size_t run = i;
-    while (run < text.size() && IsPlainAscii(text[run])) ++run;
-    out.append(text.substr(i, run - i));
-    i = run;
-    if (i == text.size()) break;
-    const char ch = text[i];
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x80) {
-      std::size_t n = Utf8SequenceLength(text, i);
-      if (n == 0) {
-        out += kReplacement;
-        ++i;
-      } else {
-        out.append(text.substr(i, n));
-        i += n;
-      }
-      continue;
-    }
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHexLower[c >> 4];
-          out += kHexLower[c & 15];
-        } else {
-          out += ch;
-        }
-    }
-    ++i;
-  }
+  support::AppendEscaped(out, text, support::Escaping::kJsonLiteral);
   out += '"';
 }
 
@@ -319,27 +254,10 @@ void AppendJson(std::string& out, const JsonValue& value) {
 }
 
 std::string QuoteForMessage(std::string_view text, std::size_t max) {
-  std::string out = "\"";
-  std::size_t i = 0;
-  while (i < text.size() && i < max) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t n = c >= 0x80 ? Utf8SequenceLength(text, i) : 1;
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += text[i];
-    } else if (c < 0x20 || c == 0x7f || n == 0) {
-      out += "\\x";
-      out += kHexLower[c >> 4];
-      out += kHexLower[c & 15];
-      n = 1;
-    } else {
-      out.append(text.substr(i, n));
-    }
-    i += n;
-  }
-  out += '"';
-  if (i < text.size()) out += "...";
-  return out;
+  // Cut at a code point boundary, so a character is never split.
+  const std::size_t end = support::CodePointBoundary(text, max);
+  return "\"" + support::Escaped(text.substr(0, end), support::Escaping::kMessageExcerpt) + "\"" +
+         (end < text.size() ? "..." : "");
 }
 
 }  // namespace quorsvc::models

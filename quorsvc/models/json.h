@@ -92,12 +92,14 @@ struct JsonShape {
 support::Error ParseJson(std::string_view text, JsonValue& out,
                          const JsonShape& shape = JsonShape::Anything());
 
-// Appends text as a JSON string literal. Invalid UTF-8 becomes U+FFFD.
+// Appends text as a JSON string literal (support::Escaping::kJsonLiteral):
+// invalid UTF-8 becomes U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);
 // Appends the compact JSON text of a value.
 void AppendJson(std::string& out, const JsonValue& value);
 
-// text for an error message: quoted, escaped, cut after max bytes.
+// text for an error message: quoted, escaped (support::Escaping::kMessageExcerpt),
+// cut at the first code point boundary from max bytes on.
 std::string QuoteForMessage(std::string_view text, std::size_t max = 64);
 
 }  // namespace quorsvc::models

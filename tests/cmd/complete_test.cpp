@@ -82,7 +82,7 @@ TEST_F(Complete, ReadsNoTokenFile) {
 
 // A name that would span lines or carry escapes is no word to offer.
 TEST_F(Complete, LeavesOutNamesWithControlCharacters) {
-  WriteHomeConfig(".quorctl.json", R"({"a\nb": {}, "c\u001b[2J": {}, "with space": {}, "d": {}})");
+  WriteHomeConfig(".quorctl.json", R"({"a\nb": {}, "c\u001b[2J": {}, "del\u007f": {}, "with space": {}, "d": {}})");
   const Outcome r = Quorctl({"__complete", "environments"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "d\nwith space\n");

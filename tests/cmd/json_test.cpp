@@ -13,7 +13,8 @@ TEST(DumpJson, OneLineOfValidUtf8WithNoRawControls) {
   } cases[] = {
       {"plain", "enabled", R"({"v":"enabled"})"},
       {"C0 controls and quotes escaped", "a\"b\n\t\x1b", R"({"v":"a\"b\n\t\u001b"})"},
-      {"DEL and C1 controls escaped", "x\x7f y\xc2\x9b z\xc2\x80", R"({"v":"x\u007f y\u009b z\u0080"})"},
+      {"DEL and C1 controls escaped, the first to the last", "x\x7f y\xc2\x9b z\xc2\x80 \xc2\x9f",
+       R"({"v":"x\u007f y\u009b z\u0080 \u009f"})"},
       {"other non-ASCII kept as it is", "\xc2\xa0 \xc3\xa9 \xe6\x97\xa5", "{\"v\":\"\xc2\xa0 \xc3\xa9 \xe6\x97\xa5\"}"},
       {"bytes that are not UTF-8 replaced", "a\xff\x9b" "b", "{\"v\":\"a\xef\xbf\xbd\xef\xbf\xbd" "b\"}"},
   };

@@ -531,6 +531,8 @@ TEST_F(CmdTest, VariablesStandInForAbsentFlags) {
        {{"QUORCTL_CONFIG", other}, {"QUORCTL_ENVIRONMENT", "staging"}}, {"--environment", "development"}, other, 0},
       {"an explicit empty --config searches as usual", {{"QUORCTL_CONFIG", staging}}, {"--config="}, "", 255},
       {"empty variables are absent", {{"QUORCTL_CONFIG", ""}, {"QUORCTL_ENVIRONMENT", ""}}, {}, "", 255},
+      {"an empty QUORCTL_ENVIRONMENT means development", {{"QUORCTL_CONFIG", other}, {"QUORCTL_ENVIRONMENT", ""}},
+       {}, other, 0},
       {"the variable's environment must exist", {{"QUORCTL_CONFIG", other}, {"QUORCTL_ENVIRONMENT", "nope"}}, {},
        other, 255},
   };
@@ -545,4 +547,14 @@ TEST_F(CmdTest, VariablesStandInForAbsentFlags) {
     const std::string used = c.file_used.empty() ? home.File(".quorctl.yaml") : c.file_used;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Using config file: " + used);
   }
+}
+
+// The flag wins over the variable, so a variable it overrides is never judged.
+TEST_F(CmdTest, OutputFlagWinsOverABadOutputVariable) {
+  const std::string path = WriteHomeConfig(".quorctl.yaml", kProfileYaml);
+  env["QUORCTL_OUTPUT"] = "yaml";
+  const auto r = Quorctl({"-o", "json", "version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "{\"version\":\"1.2.0\",\"build\":\"df999\"}\n");
+  EXPECT_EQ(r.err, "Using config file: " + path + "\n");
 }

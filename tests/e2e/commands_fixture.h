@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/process.h"
@@ -57,19 +62,45 @@ class Commands : public ::testing::Test {
   }
 
   ProcessResult Quorctl(const std::vector<std::string>& args, const std::string& input = "",
-                        const testsupport::Environment& env = {}) {
+                        const testsupport::Environment& env = {},
+                        std::function<void(std::string_view)> on_stdout = {}) {
     return testsupport::RunQuorctl(args, {.home = home.path(),
                                           .ca_file = server.ca_file(),
                                           .secrets = {"admin-secret", "superadmin-secret", "mfr-secret"},
                                           .env = env,
-                                          .options = {.stdin_text = input}});
+                                          .options = {.stdin_text = input, .on_stdout = std::move(on_stdout)}});
   }
 
   std::string ConfigLine() const { return "Using config file: " + home.File(".quorctl.yaml") + "\n"; }
 
-  void Answer(const std::string& method, const std::string& path, int status, const std::string& body) {
-    server.Expect(method, path).Respond(status, {{"Content-Type", "application/vnd.api+json"}}, body);
+  testsupport::Expectation& Answer(const std::string& method, const std::string& path, int status,
+                                   const std::string& body) {
+    return server.Expect(method, path).Respond(status, {{"Content-Type", "application/vnd.api+json"}}, body);
   }
+};
+
+// Standard output of a running child as far as it has arrived, for a server
+// hook to wait on. The wait is bounded only so that a fault cannot hang the
+// suite: a page the tool never flushes stays in its buffer until it exits, so
+// it is not there however long the hook waits.
+class OutputSoFar {
+ public:
+  std::function<void(std::string_view)> Sink() {
+    return [this](std::string_view piece) {
+      std::lock_guard<std::mutex> lock(mu_);
+      text_ += piece;
+      arrived_.notify_all();
+    };
+  }
+  bool WaitFor(const std::string& text) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return text_.find(text) != std::string::npos; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable arrived_;
+  std::string text_;
 };
 
 // A page of the audit log with one entry per name.

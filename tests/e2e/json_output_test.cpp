@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ std::vector<Row> SuccessRows() {
        R"({"data":{"id":"pp-1-stored","type":"passphrase"}})", {{"appliance_guid", id}, {"id", "pp-1-stored"}}},
       {"lookupacl", {"lookupacl", id}, "GET", kPath + "/acl", R"({"data":[)" + acl_object + "]}",
        {{"appliance_guid", id}, {"acls", {acl}}}},
+      {"lookupacl, none", {"lookupacl", id}, "GET", kPath + "/acl", R"({"data":[]})",
+       {{"appliance_guid", id}, {"acls", json::array()}}},
       {"enableacl", {"enableacl", id}, "PATCH", kPath + "/acl", Acl("disabled"), acl},
       {"disableacl", {"disableacl", id}, "PATCH", kPath + "/acl", Acl("disabled"), acl},
       {"lookupnetworkacl, the same with -f", {"lookupnetworkacl", "-f", id}, "GET", kPath + "/acl/ip", Whitelist("[]"),
@@ -233,6 +236,31 @@ TEST_F(Commands, AuditLogExportCrossesEmptyPagesButNotEndlessOnes) {
   EXPECT_EQ(got[0]["error"]["status"], 0);
   EXPECT_EQ(got[0]["error"]["title"], "Audit log without end");
   EXPECT_EQ(server.Requests().size() - before, std::size_t(cmd::kMaxEmptyAuditPagesInARow) + 1);
+}
+
+// Each page reaches standard output, a pipe here, before the next is asked
+// for. The trace is off: its lines would flush standard output on their way.
+TEST_F(Commands, AuditLogExportWritesEachPageBeforeAskingForTheNext) {
+  const std::string page = kPath + "/audit-log?page=";
+  OutputSoFar shown;
+  std::mutex mu;
+  std::vector<bool> before;  // page 2, page 3: was the previous page out
+  const auto previous_page_out = [&](const std::string& name) {
+    return [&, name] {
+      const bool out = shown.WaitFor(name);
+      std::lock_guard<std::mutex> lock(mu);
+      before.push_back(out);
+    };
+  };
+  Answer("GET", page + "1&size=25", 200, AuditPage(1, 3, {"a1", "a2"}));
+  Answer("GET", page + "2&size=25", 200, AuditPage(2, 3, {"b1"})).OnArrival(previous_page_out("\"a2\""));
+  Answer("GET", page + "3&size=25", 200, AuditPage(3, 3, {"c1"})).OnArrival(previous_page_out("\"b1\""));
+  const auto r = Quorctl({"-o", "json", "auditlog", kId}, "", {{"QUORCTL_DEBUG", ""}}, shown.Sink());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.trace, "");
+  EXPECT_EQ(JsonLines(r.out).size(), 4u) << r.out;
+  std::lock_guard<std::mutex> lock(mu);
+  EXPECT_EQ(before, (std::vector<bool>{true, true}));
 }
 
 // Server text in JSON: control characters escaped by the encoding, bytes

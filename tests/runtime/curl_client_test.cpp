@@ -206,6 +206,10 @@ TEST(CurlClient, BodiesBeyondTheLimitAreRefused) {
        "response body exceeds the 64 KiB limit"},
       {"a length promising more than is sent",
        [](auto& e) { e.Respond(200, {}, std::string(1000, 'x')).HangUpAfter(10); }, "transfer closed"},
+      // Refused on the header alone: the server never sends more than 10 bytes.
+      {"a length over the limit, then far less",
+       [](auto& e) { e.Respond(200, {}, std::string(kLimit + 1, 'x')).HangUpAfter(10); },
+       "response body exceeds the 64 KiB limit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -87,4 +87,20 @@ TEST(TracingClient, ShowsTheExchangeWithCredentialsMasked) {
   EXPECT_EQ(failed.str().find("configured-secret"), std::string::npos) << "the header is masked without being named";
 }
 
+// A body's own last line end ends its last trace line; it starts no empty one.
+TEST(TracingClient, ABodyEndingInALineFeedGivesNoEmptyLine) {
+  auto inner = std::make_shared<Canned>();
+  runtime::HttpResponse response;
+  response.status_code = 200;
+  response.body = "first\n\nlast\n";
+  inner->answer = response;
+  std::ostringstream trace;
+  runtime::HttpRequest request;
+  request.method = "GET";
+  request.url = "https://api.example.com/a";
+  ASSERT_TRUE(runtime::NewTracingClient(inner, trace, {})->Do(request).ok());
+  const std::string shown = trace.str();
+  EXPECT_EQ(shown.substr(shown.find("<\n")), "<\n< first\n< \n< last\n") << shown;
+}
+
 }  // namespace

@@ -270,6 +270,7 @@ TEST(ConfigValues, HclInterpolationsAreKeptAsWritten) {
 TEST(ConfigValues, HclEscapes) {
   ExpectHcl({
       {R"(k = "\a\b\f\v|\"\\")", "k=\a\b\f\v|\"\\\n"},
+      {R"(k = "\r|\n|\t")", "k=\r|\n|\t\n"},
       {R"(k = "\x41\x7e \xc3\xA9")", "k=A~ \xC3\xA9\n"},
       {R"(k = "\101\060 \303\251")", "k=A0 \xC3\xA9\n"},
       {R"(k = "\u00e9\u20AC \U0001F600")", "k=\xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80\n"},
@@ -758,6 +759,21 @@ TEST_F(ConfigFiles, OversizedFilesAreRefusedUnread) {
     if (before && after) {
       EXPECT_LT(*after - *before, std::size_t{4096}) << path;
     }
+  }
+}
+
+// Something that is not a regular file has no size to refuse it on: reading
+// stops at the cap.
+TEST_F(ConfigFiles, EndlessFilesStopAtTheCap) {
+  const std::string link = dir_.path() + "/endless.yaml";
+  std::filesystem::create_symlink("/dev/zero", link);
+  Reader r(FakeEnv({}));
+  r.SetConfigFile(link);
+  const std::optional<std::size_t> before = BytesReadSoFar();
+  EXPECT_EQ(ErrorText(r.ReadInConfig()), "read " + link + ": file too large (more than 1048576 bytes)");
+  const std::optional<std::size_t> after = BytesReadSoFar();
+  if (before && after) {
+    EXPECT_LE(*after - *before, 2 * support::config::kMaxFileBytes);
   }
 }
 

@@ -117,6 +117,36 @@ TEST(Table, WrapsGreedily) {
   for (const Case& c : cases) EXPECT_EQ(support::WrapText(c.text, 30), c.want) << c.text;
 }
 
+// The width the table itself wraps at: a cell of 31 columns wraps, one of 30
+// does not, and a cell within 30 columns is printed as given, however many
+// bytes its characters take.
+TEST(Table, WrapsCellsWiderThanThirtyColumns) {
+  const auto one_cell = [](const std::string& cell) { return Render({"x"}, {{cell}}); };
+  const std::string thirty = "exactly thirty characters long";
+  EXPECT_EQ(one_cell(thirty),
+            "+--------------------------------+\n"
+            "|               X                |\n"
+            "+--------------------------------+\n"
+            "| exactly thirty characters long |\n"
+            "+--------------------------------+\n");
+  EXPECT_EQ(one_cell("thirty-one characters in a line"),
+            "+----------------------------+\n"
+            "|             X              |\n"
+            "+----------------------------+\n"
+            "| thirty-one characters in a |\n"
+            "| line                       |\n"
+            "+----------------------------+\n");
+  // 30 columns in 36 bytes, double blanks included: not re-spaced, not wrapped.
+  const std::string accents = "caf\xC3\xA9  cr\xC3\xA8" "me  br\xC3\xBBl\xC3\xA9" "e  d\xC3\xA9j\xC3\xA0  vu!";
+  ASSERT_GT(accents.size(), 30u);
+  EXPECT_EQ(one_cell(accents),
+            "+--------------------------------+\n"
+            "|               X                |\n"
+            "+--------------------------------+\n"
+            "| " + accents + " |\n"
+            "+--------------------------------+\n");
+}
+
 // Cells measured in terminal columns: the borders of a row with wide or
 // combining characters line up with those of a plain row.
 TEST(Table, WidthIsWhatTheTerminalShows) {

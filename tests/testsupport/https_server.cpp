@@ -102,6 +102,11 @@ Expectation& Expectation::StallAfterHeaders() {
   return *this;
 }
 
+Expectation& Expectation::OnArrival(std::function<void()> hook) {
+  on_arrival_ = std::move(hook);
+  return *this;
+}
+
 LoopbackServer::LoopbackServer() : LoopbackServer(std::make_shared<const TestPki>()) {}
 
 LoopbackServer::LoopbackServer(std::shared_ptr<const TestPki> pki)
@@ -174,6 +179,7 @@ void LoopbackServer::Handle(const httplib::Request& req, httplib::Response& res)
     res.status = 599;
     return;
   }
+  if (script->on_arrival_) script->on_arrival_();
   Answer(*script, res);
 }
 

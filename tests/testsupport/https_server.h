@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,6 +78,9 @@ class Expectation {
   Expectation& StreamEndlessWithLength(std::uint64_t declared_length);
   Expectation& HangUpAfter(std::size_t bytes);
   Expectation& StallAfterHeaders();
+  // Runs `hook` on the server's thread when the request arrives, before the
+  // answer: to look at the client's state at that moment.
+  Expectation& OnArrival(std::function<void()> hook);
 
  private:
   friend class LoopbackServer;
@@ -89,6 +93,7 @@ class Expectation {
   Body mode_ = Body::kFixed;
   std::uint64_t declared_length_ = 0;
   std::size_t cut_after_ = 0;
+  std::function<void()> on_arrival_;
   bool used_ = false;
 };
 

@@ -107,6 +107,7 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const Environment
       const ssize_t n = read(pipe->fd[0], buf, sizeof buf);
       if (n > 0) {
         text->append(buf, static_cast<size_t>(n));
+        if (pipe == &out && options.on_stdout) options.on_stdout(std::string_view(buf, static_cast<size_t>(n)));
       } else if (n == 0 || errno != EINTR) {
         pipe->CloseRead();
       }

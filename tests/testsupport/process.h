@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -30,6 +32,9 @@ struct ProcessOptions {
   // The child's address space is capped at this many bytes (0: no cap), so
   // a test can show that what it does fits.
   std::size_t address_space_limit = 0;
+  // Called with each piece of standard output as it arrives, so a test can
+  // see what the child has written (flushed) while it still runs.
+  std::function<void(std::string_view)> on_stdout{};
 };
 
 // args[0] is the program's path. `env` is the child's whole environment.
@@ -50,7 +55,8 @@ struct QuorctlRun {
   ProcessOptions options{};
 };
 
-// Runs quorctl with QUORCTL_DEBUG=1, so every exchange of every case is traced;
+// Runs quorctl with QUORCTL_DEBUG=1 (unless run.env sets it: empty turns the
+// trace off), so every exchange of every case is traced;
 // the trace lines ("> ", "< ", "! ", "* " and the bare ">" and "<" lines) are moved
 // from `err` to `trace`, and `err` holds what the operator sees without it.
 ProcessResult RunQuorctl(const std::vector<std::string>& args, const QuorctlRun& run);
