@@ -72,7 +72,7 @@ support::Error AllPages(Invocation& inv, const AuditLogOptions& opts, OnPage on_
   std::int64_t previous = 0;
   int empty_in_a_row = 0;
   for (std::int64_t page = 1;; ++page) {
-    auto result = inv.service.LookupAuditLog(inv.id, page, kPageSize, opts.start, opts.end);
+    auto result = inv.service.LookupAuditLog(inv.uuid, page, kPageSize, opts.start, opts.end);
     if (!result.ok()) return PageFailed(inv, *result.err);
     on_page(result.value);
     inv.out << std::flush;
@@ -103,7 +103,7 @@ support::Error RunAuditLog(Invocation& inv, const AuditLogOptions& opts) {
   }
   std::istream& answers = *inv.app.ctx.in;
   for (std::int64_t page = 1;; ++page) {
-    auto result = inv.service.LookupAuditLog(inv.id, page, kPageSize, opts.start, opts.end);
+    auto result = inv.service.LookupAuditLog(inv.uuid, page, kPageSize, opts.start, opts.end);
     if (!result.ok()) return PageFailed(inv, *result.err);
     PrintPage(inv, result.value.Entries);
     const quorsvc::Meta& meta = result.value.Pagination;

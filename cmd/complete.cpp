@@ -26,7 +26,7 @@ std::unique_ptr<support::cli::Command> NewCompleteCommand(const Context& ctx) {
   c->run = [&ctx, &config, file](support::cli::Command&, const std::vector<std::string>& args) -> support::Error {
     if (args != std::vector<std::string>{"environments"}) return support::NewError("expected: environments");
     auto reader = NewConfigReader(ctx, ConfigFile(ctx, config));
-    if (support::Error err = reader->ReadInConfig()) return err;
+    if (support::Error err = reader->Load()) return err;
     for (const std::string& name : reader->MapKeys()) {
       // One name a line, each a word a shell can offer: a name with control
       // characters could not be typed anyway.

@@ -20,13 +20,13 @@ std::string ConfigFile(const Context& ctx, const support::cli::Flag& config) {
 std::unique_ptr<support::config::Reader> NewConfigReader(const Context& ctx, const std::string& file) {
   auto reader = std::make_unique<support::config::Reader>(ctx.getenv);
   if (!file.empty()) {
-    reader->SetConfigFile(file);
+    reader->UseFile(file);
   } else {
-    reader->AddConfigPath("$HOME");
-    reader->AddConfigPath(ctx.working_dir.empty() ? "." : ctx.working_dir);
-    reader->SetConfigName(kConfigName);
+    reader->AddSearchDir("$HOME");
+    reader->AddSearchDir(ctx.working_dir.empty() ? "." : ctx.working_dir);
+    reader->SetBaseName(kConfigName);
   }
-  reader->AutomaticEnv();
+  reader->EnableEnvironmentOverrides();
   return reader;
 }
 

@@ -5,10 +5,10 @@ namespace cmd {
 namespace {
 
 support::Error RunDeregister(Invocation& inv) {
-  if (auto err = inv.service.Deregister(inv.id)) {
+  if (auto err = inv.service.Deregister(inv.uuid)) {
     inv.Fail(*err, "");
   } else if (inv.json()) {
-    inv.PrintJson({{"id", inv.ID()}, {"deregistered", true}});
+    inv.PrintJson({{"id", inv.UUIDText()}, {"deregistered", true}});
   } else {
     inv.out << "The appliance was successfully deregistered.\n";
   }

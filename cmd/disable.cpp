@@ -5,9 +5,9 @@ namespace cmd {
 namespace {
 
 support::Error RunDisable(Invocation& inv) {
-  return Finish(inv, inv.service.Disable(inv.id), "",
-                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
-                [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
+  return PrintResult(inv, inv.service.Disable(inv.uuid), "",
+                     [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
+                     [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
 }
 
 }  // namespace

@@ -5,8 +5,8 @@ namespace cmd {
 namespace {
 
 support::Error RunDisableAcl(Invocation& inv) {
-  return Finish(inv, inv.service.DisableAcl(inv.id), "",
-                [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); }, AclJson);
+  return PrintResult(inv, inv.service.DisableAcl(inv.uuid), "",
+                     [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); }, AclJson);
 }
 
 }  // namespace

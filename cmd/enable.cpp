@@ -5,10 +5,10 @@ namespace cmd {
 namespace {
 
 support::Error RunEnable(Invocation& inv) {
-  return Finish(inv, inv.service.Enable(inv.id),
-                "Unable to enable appliance '" + inv.ID() + "'\n",
-                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
-                [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
+  return PrintResult(inv, inv.service.Enable(inv.uuid),
+                     "Unable to enable appliance '" + inv.UUIDText() + "'\n",
+                     [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
+                     [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
 }
 
 }  // namespace

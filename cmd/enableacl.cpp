@@ -5,8 +5,8 @@ namespace cmd {
 namespace {
 
 support::Error RunEnableAcl(Invocation& inv) {
-  return Finish(inv, inv.service.EnableAcl(inv.id), "",
-                [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); }, AclJson);
+  return PrintResult(inv, inv.service.EnableAcl(inv.uuid), "",
+                     [&](const quorsvc::Acl& acl) { PrintAcl(inv.out, acl); }, AclJson);
 }
 
 }  // namespace

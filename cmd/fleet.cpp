@@ -23,7 +23,7 @@
 #include "runtime/http.h"
 #include "runtime/retry.h"
 #include "runtime/trace.h"
-#include "support/goquote.h"
+#include "support/quote.h"
 
 namespace cmd {
 namespace {

@@ -20,13 +20,13 @@ support::Error CheckPassphraseID(const std::vector<std::string>& args) {
 }
 
 support::Error RunGenPassphrase(Invocation& inv) {
-  return Finish(inv, inv.service.GeneratePassphrase(inv.id, inv.args[1]),
-                "Unable to generate a new passphrase for '" + inv.ID() + "'\n", [&](const std::string& stored) {
-                  inv.out << "A passphrase was successfully generated, you may request it using the following "
-                             "ID.\nAppliance ID: "
-                          << inv.ID() << "\n\tPassphrase ID: " << Safe(stored) << "\n";
-                },
-                [&](const std::string& stored) { return Json{{"appliance_guid", inv.ID()}, {"id", stored}}; });
+  return PrintResult(inv, inv.service.GeneratePassphrase(inv.uuid, inv.args[1]),
+                     "Unable to generate a new passphrase for '" + inv.UUIDText() + "'\n", [&](const std::string& stored) {
+                       inv.out << "A passphrase was successfully generated, you may request it using the following "
+                                  "ID.\nAppliance ID: "
+                               << inv.UUIDText() << "\n\tPassphrase ID: " << Safe(stored) << "\n";
+                     },
+                     [&](const std::string& stored) { return Json{{"appliance_guid", inv.UUIDText()}, {"id", stored}}; });
 }
 
 }  // namespace

@@ -5,10 +5,10 @@ namespace cmd {
 namespace {
 
 support::Error RunLookup(Invocation& inv) {
-  return Finish(inv, inv.service.Lookup(inv.id),
-                "Unable to look up appliance '" + inv.ID() + "'\n",
-                [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
-                [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
+  return PrintResult(inv, inv.service.Lookup(inv.uuid),
+                     "Unable to look up appliance '" + inv.UUIDText() + "'\n",
+                     [&](const quorsvc::Appliance& a) { PrintAppliance(inv.out, a); },
+                     [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kNo); });
 }
 
 }  // namespace

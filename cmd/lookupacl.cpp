@@ -5,18 +5,18 @@ namespace cmd {
 namespace {
 
 support::Error RunLookupAcl(Invocation& inv) {
-  return Finish(inv, inv.service.LookupAcl(inv.id),
-                "Unable to look up appliance '" + inv.ID() + "'\n", [&](const std::vector<quorsvc::Acl>& acls) {
-                  inv.out << "ACLs defined for appliance " << inv.ID() << ":\n";
-                  for (std::size_t i = 0; i < acls.size(); ++i)
-                    inv.out << "\n[" << i + 1 << "]: " << Safe(acls[i].ID) << "\n\tStatus: "
-                            << Safe(acls[i].Status) << "\n\tPath: " << Safe(acls[i].Path) << "\n";
-                },
-                [&](const std::vector<quorsvc::Acl>& acls) {
-                  Json list = Json::array();
-                  for (const auto& acl : acls) list.push_back(AclJson(acl));
-                  return Json{{"appliance_guid", inv.ID()}, {"acls", std::move(list)}};
-                });
+  return PrintResult(inv, inv.service.LookupAcl(inv.uuid),
+                     "Unable to look up appliance '" + inv.UUIDText() + "'\n", [&](const std::vector<quorsvc::Acl>& acls) {
+                       inv.out << "ACLs defined for appliance " << inv.UUIDText() << ":\n";
+                       for (std::size_t i = 0; i < acls.size(); ++i)
+                         inv.out << "\n[" << i + 1 << "]: " << Safe(acls[i].ID) << "\n\tStatus: "
+                                 << Safe(acls[i].Status) << "\n\tPath: " << Safe(acls[i].Path) << "\n";
+                     },
+                     [&](const std::vector<quorsvc::Acl>& acls) {
+                       Json list = Json::array();
+                       for (const auto& acl : acls) list.push_back(AclJson(acl));
+                       return Json{{"appliance_guid", inv.UUIDText()}, {"acls", std::move(list)}};
+                     });
 }
 
 }  // namespace

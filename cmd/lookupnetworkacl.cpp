@@ -20,17 +20,17 @@ struct LookupNetworkAclOptions {
 };
 
 support::Error RunLookupNetworkAcl(Invocation& inv, const LookupNetworkAclOptions& opts) {
-  return Finish(inv, inv.service.LookupNetworkAcl(inv.id),
-                "Unable to look up the network ACL for appliance '" + inv.ID() + "'\n",
-                [&](const std::vector<std::string>& blocks) {
-                  inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
-                  if (opts.flatten) {
-                    printInlineCidrBlocks(inv.out, blocks);
-                  } else {
-                    printHumanReadableCidrBlocks(inv.out, blocks);
-                  }
-                },
-                [&](const std::vector<std::string>& blocks) { return NetworkAclJson(inv, blocks); });
+  return PrintResult(inv, inv.service.LookupNetworkAcl(inv.uuid),
+                     "Unable to look up the network ACL for appliance '" + inv.UUIDText() + "'\n",
+                     [&](const std::vector<std::string>& blocks) {
+                       inv.out << "CIDR Blocks for " << inv.UUIDText() << ":\n";
+                       if (opts.flatten) {
+                         printInlineCidrBlocks(inv.out, blocks);
+                       } else {
+                         printHumanReadableCidrBlocks(inv.out, blocks);
+                       }
+                     },
+                     [&](const std::vector<std::string>& blocks) { return NetworkAclJson(inv, blocks); });
 }
 
 }  // namespace

@@ -6,19 +6,19 @@ namespace {
 
 support::Error RunPassphrase(Invocation& inv) {
   const std::string& passphrase_id = inv.args[1];
-  return Finish(inv, inv.service.LookupPassphrase(inv.id, passphrase_id),
-                "Unable to look up appliance passphrase for '" + inv.ID() + "'\n",
-                [&](const quorsvc::Passphrase& p) {
-                  inv.out << "Appliance ID: " << inv.ID() << " Passphrase ID: " << passphrase_id << "\n"
-                          << "Note: This is sensitive data, please secure it appropriately!\n"
-                          << "\tPassphrase: " << Safe(p.Passphrase) << "\n";
-                },
-                [](const quorsvc::Passphrase& p) {
-                  return Json{{"id", p.ID},
-                              {"appliance_guid", p.ApplianceID.String()},
-                              {"passphrase", p.Passphrase},
-                              {"created", p.Created}};
-                });
+  return PrintResult(inv, inv.service.LookupPassphrase(inv.uuid, passphrase_id),
+                     "Unable to look up appliance passphrase for '" + inv.UUIDText() + "'\n",
+                     [&](const quorsvc::Passphrase& p) {
+                       inv.out << "Appliance ID: " << inv.UUIDText() << " Passphrase ID: " << passphrase_id << "\n"
+                               << "Note: This is sensitive data, please secure it appropriately!\n"
+                               << "\tPassphrase: " << Safe(p.Passphrase) << "\n";
+                     },
+                     [](const quorsvc::Passphrase& p) {
+                       return Json{{"id", p.ID},
+                                   {"appliance_guid", p.ApplianceID.String()},
+                                   {"passphrase", p.Passphrase},
+                                   {"created", p.Created}};
+                     });
 }
 
 }  // namespace

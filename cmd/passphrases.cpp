@@ -5,16 +5,16 @@ namespace cmd {
 namespace {
 
 support::Error RunPassphrases(Invocation& inv) {
-  return Finish(inv, inv.service.LookupPassphrases(inv.id),
-                "Unable to look up appliance '" + inv.ID() + "'\n", [&](const std::vector<std::string>& ids) {
-                  inv.out << "Passphrase IDs for " << inv.ID() << ":\n";
-                  if (ids.empty()) inv.out << "\tNo passphrases found.\n";
-                  for (std::size_t i = 0; i < ids.size(); ++i)
-                    inv.out << "\t[" << i + 1 << "]: " << Safe(ids[i]) << "\n";
-                },
-                [&](const std::vector<std::string>& ids) {
-                  return Json{{"appliance_guid", inv.ID()}, {"passphrase_ids", ids}};
-                });
+  return PrintResult(inv, inv.service.LookupPassphrases(inv.uuid),
+                     "Unable to look up appliance '" + inv.UUIDText() + "'\n", [&](const std::vector<std::string>& ids) {
+                       inv.out << "Passphrase IDs for " << inv.UUIDText() << ":\n";
+                       if (ids.empty()) inv.out << "\tNo passphrases found.\n";
+                       for (std::size_t i = 0; i < ids.size(); ++i)
+                         inv.out << "\t[" << i + 1 << "]: " << Safe(ids[i]) << "\n";
+                     },
+                     [&](const std::vector<std::string>& ids) {
+                       return Json{{"appliance_guid", inv.UUIDText()}, {"passphrase_ids", ids}};
+                     });
 }
 
 }  // namespace

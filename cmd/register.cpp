@@ -5,7 +5,7 @@ namespace cmd {
 namespace {
 
 support::Error RunRegister(Invocation& inv) {
-  auto result = inv.service.Register(inv.id);
+  auto result = inv.service.Register(inv.uuid);
   // In text mode a failed registration is the command's own error.
   if (!result.ok() && !inv.json()) {
     const quorsvc::Error& e = *result.err;
@@ -14,7 +14,7 @@ support::Error RunRegister(Invocation& inv) {
         "details.\n\tStatus: " +
         std::to_string(e.Status) + "\n\tTitle: " + Safe(e.Title) + "\n\tDetails: " + Safe(e.Detail) + "\n");
   }
-  return Finish(
+  return PrintResult(
       inv, result, "",
       [&](const quorsvc::Appliance& a) {
         inv.out << "Registration was successful, details found below.\n\tAuthToken: " << Safe(a.AuthToken) << "\n";

@@ -5,12 +5,12 @@ namespace cmd {
 namespace {
 
 support::Error RunResetAuth(Invocation& inv) {
-  return Finish(inv, inv.service.ResetAuthToken(inv.id), "",
-                [&](const quorsvc::Appliance& a) {
-                  PrintAppliance(inv.out, a);
-                  inv.out << "\tAuth Token: " << Safe(a.AuthToken) << "\n";
-                },
-                [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kYes); });
+  return PrintResult(inv, inv.service.ResetAuthToken(inv.uuid), "",
+                     [&](const quorsvc::Appliance& a) {
+                       PrintAppliance(inv.out, a);
+                       inv.out << "\tAuth Token: " << Safe(a.AuthToken) << "\n";
+                     },
+                     [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kYes); });
 }
 
 }  // namespace

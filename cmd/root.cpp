@@ -9,7 +9,7 @@
 #include "cmd/configuration.h"
 #include "cmd/secrets.h"
 #include "support/config.h"
-#include "support/goquote.h"
+#include "support/quote.h"
 
 namespace cmd {
 namespace {
@@ -33,10 +33,10 @@ void ApplyVariables(App& app, const support::cli::Flag& config, const support::c
 
 void InitConfig(App& app) {
   auto reader = NewConfigReader(app.ctx, app.settings.configFile);
-  if (support::Error err = reader->ReadInConfig()) {
+  if (support::Error err = reader->Load()) {
     app.notices() << err->Error() << "\n";
   } else {
-    app.notices() << "Using config file: " << reader->ConfigFileUsed() << "\n";
+    app.notices() << "Using config file: " << reader->FileUsed() << "\n";
   }
   app.config = std::move(reader);
 }
@@ -48,7 +48,7 @@ support::Error LoadProfile(App& app) {
   if (app.pending) return app.pending;
   Settings& s = app.settings;
   std::optional<std::map<std::string, std::string>> profile;
-  if (app.config && app.config->IsSet(s.environment)) profile = app.config->GetStringMap(s.environment);
+  if (app.config && app.config->Has(s.environment)) profile = app.config->TextMap(s.environment);
   if (!profile) return support::NewError("Unconfigured environment " + support::Quote(s.environment));
 
   const auto dsn = profile->find("dsn");
@@ -61,7 +61,7 @@ support::Error LoadProfile(App& app) {
   if (url.value.scheme != "https") return support::NewError("DSN specified with an unsupported scheme, must be https.");
   s.dsnUrl = url.value;
 
-  return LoadTokens(s, *profile, app.config->ConfigFileUsed());
+  return LoadTokens(s, *profile, app.config->FileUsed());
 }
 
 }  // namespace
@@ -79,12 +79,12 @@ std::unique_ptr<Command> NewRootCommand(App& app) {
   auto& environment = root->PersistentFlags().String(&app.settings.environment, "environment", "development",
                                                      "The environment configuration to use (default: development)");
   // Hidden: the help texts list exactly the flags they always have.
-  auto& output = root->PersistentFlags().StringP(&app.settings.output, "output", 'o', "text",
-                                                 "Output format: text or json.");
+  auto& output = root->PersistentFlags().String(&app.settings.output, "output", 'o', "text",
+                                                "Output format: text or json.");
   output.hidden = true;
   output.choices = {"text", "json"};
   root->persistent_pre_run = [&app](Command&, const std::vector<std::string>&) { return LoadProfile(app); };
-  root->OnInitialize([&app, &config, &environment, &output] {
+  root->AddInitializer([&app, &config, &environment, &output] {
     ApplyVariables(app, config, environment, output);
     InitConfig(app);
   });

@@ -152,7 +152,7 @@ Json AclJson(const quorsvc::Acl& acl) {
 }
 
 Json NetworkAclJson(const Invocation& inv, const std::vector<std::string>& blocks) {
-  return {{"appliance_guid", inv.ID()}, {"cidr_blocks", blocks}};
+  return {{"appliance_guid", inv.UUIDText()}, {"cidr_blocks", blocks}};
 }
 
 namespace {

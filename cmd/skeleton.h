@@ -62,7 +62,7 @@ struct FleetLine {
 // What a command's own work gets once the common steps have passed.
 struct Invocation {
   App& app;
-  support::UUID id;                // the parsed first argument
+  support::UUID uuid;              // the parsed first argument
   std::vector<std::string> args;   // all positional arguments, as typed
   std::ostream& out;
   quorsvc::Service service;        // sends the command's token
@@ -72,7 +72,7 @@ struct Invocation {
   mutable bool failed = false;
 
   // The canonical text of the appliance UUID, as headings and results show it.
-  std::string ID() const { return id.String(); }
+  std::string UUIDText() const { return uuid.String(); }
 
   bool json() const { return app.json(); }
   // Whether the operator can be asked (the audit log's next page).
@@ -142,8 +142,8 @@ Json NetworkAclJson(const Invocation& inv, const std::vector<std::string>& block
 // Prints the result of a call (with `print`, or as the JSON `to_json` makes of
 // it), or reports its failure under the heading; the command itself succeeds.
 template <class T, class Print, class ToJson>
-support::Error Finish(const Invocation& inv, const quorsvc::Result<T>& result, const std::string& heading,
-                      Print print, ToJson to_json) {
+support::Error PrintResult(const Invocation& inv, const quorsvc::Result<T>& result, const std::string& heading,
+                           Print print, ToJson to_json) {
   if (!result.ok()) {
     inv.Fail(*result.err, heading);
   } else if (inv.json()) {

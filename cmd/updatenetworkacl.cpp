@@ -15,14 +15,14 @@ support::Error RunUpdateNetworkAcl(Invocation& inv) {
   // Every ";" separates: empty pieces and blanks stay, the service judges the list.
   const auto pieces = support::Split(inv.args[1], ';');
   const std::vector<std::string> blocks(pieces.begin(), pieces.end());
-  return Finish(inv, inv.service.UpdateNetworkAcl(inv.id, blocks),
-                "Unable to update the network ACL for appliance '" + inv.ID() + "'\n",
-                [&](const std::vector<std::string>& list) {
-                  inv.out << "CIDR Blocks for " << inv.ID() << ":\n";
-                  for (std::size_t i = 0; i < list.size(); ++i)
-                    inv.out << "\t[" << i + 1 << "] " << Safe(list[i]) << "\n";
-                },
-                [&](const std::vector<std::string>& list) { return NetworkAclJson(inv, list); });
+  return PrintResult(inv, inv.service.UpdateNetworkAcl(inv.uuid, blocks),
+                     "Unable to update the network ACL for appliance '" + inv.UUIDText() + "'\n",
+                     [&](const std::vector<std::string>& list) {
+                       inv.out << "CIDR Blocks for " << inv.UUIDText() << ":\n";
+                       for (std::size_t i = 0; i < list.size(); ++i)
+                         inv.out << "\t[" << i + 1 << "] " << Safe(list[i]) << "\n";
+                     },
+                     [&](const std::vector<std::string>& list) { return NetworkAclJson(inv, list); });
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ class ClientResponse {
 class ClientResponseReader {
  public:
   virtual ~ClientResponseReader() = default;
-  virtual support::Result<support::Error> ReadResponse(const ClientResponse& response,
-                                                       const Consumer& consumer) const = 0;
+  virtual support::ReaderResult ReadResponse(const ClientResponse& response,
+                                             const Consumer& consumer) const = 0;
 };
 
 // The answer to a status no reader documents.

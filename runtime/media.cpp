@@ -21,7 +21,7 @@ class RefusingConsumer : public Consumer {
   explicit RefusingConsumer(std::string media_type) : media_type_(std::move(media_type)) {}
 
   support::Error Consume(std::string_view body, Unmarshaler&) const override {
-    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return support::ErrEOF();
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return support::EndOfInput();
     return support::NewError("cannot read a " + media_type_ + " body into a JSON document");
   }
 

@@ -18,7 +18,7 @@ class Marshaler {
   virtual support::Result<std::string> MarshalJSON() const = 0;
 };
 
-// A response payload to fill; returns support::ErrEOF() for a body that holds
+// A response payload to fill; returns support::EndOfInput() for a body that holds
 // no value at all.
 class Unmarshaler {
  public:
@@ -43,7 +43,7 @@ std::shared_ptr<const Consumer> JSONConsumer();
 // Writes the value's JSON text.
 std::shared_ptr<const Producer> JSONProducer();
 // A reader for a media type that cannot fill a JSON document: an empty body is
-// support::ErrEOF() (no payload), anything else an error naming the type.
+// support::EndOfInput() (no payload), anything else an error naming the type.
 std::shared_ptr<const Consumer> NonJSONConsumer(std::string media_type);
 
 }  // namespace runtime

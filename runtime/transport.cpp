@@ -5,7 +5,7 @@
 
 #include "runtime/encoding.h"
 #include "support/formats.h"
-#include "support/goquote.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace runtime {
@@ -16,7 +16,7 @@ constexpr const char* kDefaultMediaType = "application/json";
 
 
 // A failure that the reader never saw.
-support::Result<support::Error> Fail(support::Error err) { return {nullptr, std::move(err)}; }
+support::ReaderResult Fail(support::Error err) { return {nullptr, std::move(err)}; }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ std::string Runtime::PickScheme(const std::vector<std::string>& operation_scheme
   return "https";
 }
 
-support::Result<support::Error> Runtime::Submit(const ClientOperation& op) {
+support::ReaderResult Runtime::Submit(const ClientOperation& op) {
   if (!op.Reader) return Fail(support::NewError("operation " + op.ID + " has no response reader"));
   const support::FormatRegistry& formats = formats_ ? *formats_ : support::FormatRegistry::Default();
   ClientRequest request(op.Method, op.PathPattern);

@@ -35,7 +35,7 @@ class ClientTransport {
   virtual ~ClientTransport() = default;
   // `value` is the reader's result, `err` the reader's typed failure or a
   // transport, media-type or decoding failure.
-  virtual support::Result<support::Error> Submit(const ClientOperation& operation) = 0;
+  virtual support::ReaderResult Submit(const ClientOperation& operation) = 0;
 };
 
 // The transport of one command: host, base path, schemes and one HTTP client,
@@ -49,7 +49,7 @@ class Runtime : public ClientTransport {
   Runtime(std::string host, std::string base_path, std::vector<std::string> schemes,
           std::shared_ptr<HTTPClient> client = nullptr);
 
-  support::Result<support::Error> Submit(const ClientOperation& operation) override;
+  support::ReaderResult Submit(const ClientOperation& operation) override;
 
   // Media types are matched without regard to case.
   void SetConsumer(const std::string& media_type, std::shared_ptr<const Consumer> consumer);

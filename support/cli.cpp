@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "support/goquote.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace support::cli {
@@ -131,11 +131,11 @@ std::string Flag::UsageWithDefault() const {
 void FlagSet::Add(std::shared_ptr<Flag> flag) { flags_.push_back(std::move(flag)); }
 
 Flag& FlagSet::String(std::string* target, std::string name, std::string default_value, std::string usage) {
-  return StringP(target, std::move(name), 0, std::move(default_value), std::move(usage));
+  return String(target, std::move(name), 0, std::move(default_value), std::move(usage));
 }
 
-Flag& FlagSet::StringP(std::string* target, std::string name, char shorthand, std::string default_value,
-                       std::string usage) {
+Flag& FlagSet::String(std::string* target, std::string name, char shorthand, std::string default_value,
+                      std::string usage) {
   *target = default_value;
   auto f = std::make_shared<Flag>();
   f->name = std::move(name);

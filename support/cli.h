@@ -45,7 +45,7 @@ struct Flag {
 class FlagSet {
  public:
   Flag& String(std::string* target, std::string name, std::string default_value, std::string usage);
-  Flag& StringP(std::string* target, std::string name, char shorthand, std::string default_value, std::string usage);
+  Flag& String(std::string* target, std::string name, char shorthand, std::string default_value, std::string usage);
   void Bool(bool* target, std::string name, char shorthand, bool default_value, std::string usage);
 
   const Flag* Lookup(std::string_view name) const;
@@ -80,7 +80,7 @@ class Command {
 
   // Runs once per execution, after flag parsing, before the start-up hook of a
   // runnable command. Registered on the root.
-  void OnInitialize(std::function<void()> fn) { initializers_.push_back(std::move(fn)); }
+  void AddInitializer(std::function<void()> fn) { initializers_.push_back(std::move(fn)); }
 
   std::string Name() const;
   std::string CommandPath() const;

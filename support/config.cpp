@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "support/config_formats.h"
-#include "support/goquote.h"
+#include "support/quote.h"
 #include "support/text.h"
 #include "support/hcl.h"
 #include "support/properties.h"
@@ -135,11 +135,11 @@ std::vector<std::string> SearchOrder() {
 
 Reader::Reader(Environment env) : env_(std::move(env)) {}
 
-void Reader::SetConfigFile(std::string path) { file_ = std::move(path); }
-void Reader::SetConfigName(std::string name) { name_ = std::move(name); }
-void Reader::AutomaticEnv() { automatic_env_ = true; }
+void Reader::UseFile(std::string path) { file_ = std::move(path); }
+void Reader::SetBaseName(std::string name) { name_ = std::move(name); }
+void Reader::EnableEnvironmentOverrides() { env_overrides_ = true; }
 
-void Reader::AddConfigPath(const std::string& dir) {
+void Reader::AddSearchDir(const std::string& dir) {
   std::string clean = AbsoluteClean(Expand(dir));
   for (const std::string& known : dirs_) {
     if (known == clean) return;
@@ -185,7 +185,7 @@ Result<std::string> Reader::FindFile() const {
   return NewError("Config File " + Quote(name_) + " Not Found in " + Quote(JoinBracketed(dirs_)));
 }
 
-Error Reader::ReadInConfig() {
+Error Reader::Load() {
   tree_ = Value::Map();
   Result<std::string> file = FindFile();
   if (!file.ok()) return file.err;
@@ -202,7 +202,7 @@ Error Reader::ReadInConfig() {
 }
 
 bool Reader::EnvOverrides(const std::string& lowered_key) const {
-  if (!automatic_env_ || !env_) return false;
+  if (!env_overrides_ || !env_) return false;
   const std::optional<std::string> value = env_(UpperAscii(lowered_key));
   return value && !value->empty();
 }
@@ -221,12 +221,12 @@ const Value* Reader::Find(const std::string& lowered_key) const {
   }
 }
 
-bool Reader::IsSet(const std::string& key) const {
+bool Reader::Has(const std::string& key) const {
   const std::string lowered = AsciiLower(key);
   return EnvOverrides(lowered) || Find(lowered) != nullptr;
 }
 
-std::optional<std::map<std::string, std::string>> Reader::GetStringMap(const std::string& key) const {
+std::optional<std::map<std::string, std::string>> Reader::TextMap(const std::string& key) const {
   const std::string lowered = AsciiLower(key);
   if (EnvOverrides(lowered)) return std::map<std::string, std::string>{};
   const Value* node = Find(lowered);

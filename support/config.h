@@ -36,8 +36,8 @@ Result<std::string> ReadFile(const std::string& path, std::size_t limit);
 
 // Parses `text` as the format of `extension` (json, toml, yaml, yml,
 // properties, props, prop, hcl: also the order a search tries); an unknown extension gives
-// "Unsupported Config Type %q". A parse failure is the parser's own message
-// (ReadInConfig puts "While parsing config: " in front of it).
+// Unsupported Config Type "<extension>". A parse failure is the parser's own message
+// (Load puts "While parsing config: " in front of it).
 Result<Value> Parse(const std::string& extension, std::string_view text);
 
 // The extensions a search tries, in that order.
@@ -48,16 +48,16 @@ class Reader {
   explicit Reader(Environment env);
 
   // An explicit file; its extension picks the format. Wins over a search.
-  void SetConfigFile(std::string path);
+  void UseFile(std::string path);
   // The base name searched for (".quorctl" finds ".quorctl.yaml" and so on).
-  void SetConfigName(std::string name);
+  void SetBaseName(std::string name);
   // A directory to search, in the order added. "$NAME" and "${NAME}" are
   // expanded from the environment, then the path is made absolute (against
   // the process's working directory) and cleaned; repeats are ignored.
-  void AddConfigPath(const std::string& dir);
+  void AddSearchDir(const std::string& dir);
   // From now on a lookup of key k is answered by the environment variable
   // named like k in upper case, when that variable is set and not empty.
-  void AutomaticEnv();
+  void EnableEnvironmentOverrides();
 
   // Finds, reads and parses the file. Failure texts:
   //   Config File ".quorctl" Not Found in "[/home/alice /home/alice/project]"
@@ -65,17 +65,17 @@ class Reader {
   //   While parsing config: <parser message>
   //   open <path>: no such file or directory (and other file system errors)
   //   read <path>: file too large (more than 1048576 bytes)
-  Error ReadInConfig();
-  // The file read (or tried) by ReadInConfig; empty before.
-  const std::string& ConfigFileUsed() const { return used_; }
+  Error Load();
+  // The file read (or tried) by Load; empty before.
+  const std::string& FileUsed() const { return used_; }
 
   // Keys are lowered before the lookup; dots step into nested maps
   // ("development.dsn").
-  bool IsSet(const std::string& key) const;
+  bool Has(const std::string& key) const;
   // The entry as a map of texts (a nested map shows as ""); an entry that is
   // not a map, or is overridden by the environment, gives an empty map;
   // nullopt when there is no entry.
-  std::optional<std::map<std::string, std::string>> GetStringMap(const std::string& key) const;
+  std::optional<std::map<std::string, std::string>> TextMap(const std::string& key) const;
   // The top-level keys whose entries are maps (the environment profiles), in
   // key order, as the file has them: the environment does not override these.
   std::vector<std::string> MapKeys() const;
@@ -90,7 +90,7 @@ class Reader {
   std::string file_;
   std::string name_;
   std::vector<std::string> dirs_;
-  bool automatic_env_ = false;
+  bool env_overrides_ = false;
   std::string used_;
   Value tree_ = Value::Map();
 };

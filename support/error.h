@@ -34,7 +34,7 @@ inline Error NewError(std::string text) { return std::make_shared<const TextErro
 // The one "end of input" failure: a decoder returns it for a body that holds no
 // value at all, and readers that treat an empty body as "no payload" test for it
 // by identity.
-inline const Error& ErrEOF() {
+inline const Error& EndOfInput() {
   static const Error eof = NewError("EOF");
   return eof;
 }
@@ -59,15 +59,16 @@ struct Result {
   bool ok() const { return !err; }
 };
 
-// A typed answer that is itself an error value (an API response type): both
-// halves are Errors, so every construction names which one it fills.
-template <>
-struct Result<Error> {
+// What a response reader makes of an answer, and what a transport passes on:
+// `value` the typed answer when it is the success, else null and `err` the
+// failure (itself a typed answer for a documented error status). Both halves
+// are Errors, so every construction names which one it fills.
+struct ReaderResult {
   Error value;
   Error err;
 
-  Result() = default;
-  Result(Error v, Error e) : value(std::move(v)), err(std::move(e)) {}
+  ReaderResult() = default;
+  ReaderResult(Error v, Error e) : value(std::move(v)), err(std::move(e)) {}
 
   bool ok() const { return !err; }
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/escape.h"
-#include "support/goquote.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace support::config {

@@ -107,7 +107,7 @@ Result<std::string> ReadTerminal(int fd) {
     const ssize_t n = ::read(fd, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return SystemError("read", errno);
-    if (n == 0) return line.empty() ? Result<std::string>(ErrEOF()) : Result<std::string>(line);
+    if (n == 0) return line.empty() ? Result<std::string>(EndOfInput()) : Result<std::string>(line);
     switch (c) {
       case '\r':
       case '\n':
@@ -119,7 +119,7 @@ Result<std::string> ReadTerminal(int fd) {
       case 3:
         return NewError("interrupted");
       case 4:
-        if (line.empty()) return ErrEOF();
+        if (line.empty()) return EndOfInput();
         break;
       default:
         if (line.size() == kMaxPasswordBytes) return LimitExceeded();
@@ -135,7 +135,7 @@ Result<std::string> ReadStream(std::istream& in) {
     if (line.size() > kMaxPasswordBytes) return LimitExceeded();  // room for a final '\r'
     line += static_cast<char>(c);
   }
-  if (!in && line.empty()) return ErrEOF();
+  if (!in && line.empty()) return EndOfInput();
   if (line.ends_with('\r')) line.pop_back();
   if (line.size() > kMaxPasswordBytes) return LimitExceeded();
   return line;

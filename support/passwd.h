@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxPasswordBytes = 512;
 //
 // Not a terminal: from `in` up to the first "\n" (a "\r" before it is
 // dropped); input that ends first gives what was read, or the error "EOF"
-// (ErrEOF()) when that is nothing.
+// (EndOfInput()) when that is nothing.
 //
 // Terminal (`is_terminal`, `fd` the terminal behind `in`): echo, canonical
 // mode and signal keys are switched off and bytes are read from `fd` one at a

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/goquote.h"
+#include "support/quote.h"
 #include "support/text.h"
 
 namespace support {

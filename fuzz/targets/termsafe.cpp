@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "support/escape.h"
-#include "support/goquote.h"
+#include "support/quote.h"
 #include "support/termsafe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -16,7 +16,7 @@ class Any {
   Any() = default;  // nothing
   explicit Any(JsonValue value);
 
-  // The JSON value of text; JSON null gives nothing, a blank text ErrEOF().
+  // The JSON value of text; JSON null gives nothing, a blank text EndOfInput().
   static support::Result<Any> Parse(std::string_view text);
 
   bool has_value() const { return value_ != nullptr; }

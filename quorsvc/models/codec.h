@@ -249,7 +249,7 @@ const JsonShape& ShapeFor(const T*) {
 }
 
 // Decodes the first JSON value of json into out, which is replaced only on
-// success. A body without any value gives support::ErrEOF(); unknown keys are
+// success. A body without any value gives support::EndOfInput(); unknown keys are
 // ignored (never built); JSON null or a missing key leaves a member empty; a
 // value of the wrong kind is an error naming the member; text after the value
 // is ignored.

@@ -206,7 +206,7 @@ bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 support::Error ParseJson(std::string_view text, JsonValue& out, const JsonShape& shape) {
   std::size_t start = 0;
   while (start < text.size() && IsJsonSpace(text[start])) ++start;
-  if (start == text.size()) return support::ErrEOF();
+  if (start == text.size()) return support::EndOfInput();
 
   TreeBuilder builder(shape);
   try {

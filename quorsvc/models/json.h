@@ -86,7 +86,7 @@ struct JsonShape {
 
 // Reads the first JSON value of text into out; what follows it is ignored, as a
 // streaming reader would. A text with no value at all (empty or white space)
-// gives support::ErrEOF(); syntax errors, numbers beyond the double range,
+// gives support::EndOfInput(); syntax errors, numbers beyond the double range,
 // nesting deeper than kMaxJsonDepth and more than kMaxJsonValues kept values
 // give an error. Only what `shape` names is kept. out is untouched on failure.
 support::Error ParseJson(std::string_view text, JsonValue& out,

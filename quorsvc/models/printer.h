@@ -1,4 +1,4 @@
-// The %+v form of documents: {Name:value ...}, nested records alike.
+// The record form of documents: {Name:value ...}, nested records alike.
 #pragma once
 
 #include <map>
@@ -12,7 +12,7 @@
 
 namespace quorsvc::models {
 
-// ---- Printing (the %+v record form) ------------------------------------
+// ---- Printing (the record form) ------------------------------------
 
 struct Printer {
   std::string out;
@@ -81,7 +81,7 @@ void PrintValue(Printer& p, const T& doc) {
   p.out += '}';
 }
 
-// The %+v form: {Name:value ...}, a reference as &{...} or <nil>, lists as
+// The record form: {Name:value ...}, a reference as &{...} or <nil>, lists as
 // [a b], maps as map[k:v] (sorted), texts raw, free-form values as JSON.
 template <class T>
 std::string Print(const T& value) {

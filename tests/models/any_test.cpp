@@ -45,7 +45,7 @@ TEST(FreeForm, NullAndNothingAreTheSame) {
   EXPECT_FALSE(any.has_value());
   EXPECT_EQ(Encode(any), "null");
   EXPECT_EQ(Print(any), "<nil>");
-  EXPECT_EQ(Decode("  ", any), support::ErrEOF());
+  EXPECT_EQ(Decode("  ", any), support::EndOfInput());
 }
 
 TEST(FreeForm, PlaceholdersAndFreeFormMembersRoundTrip) {

@@ -29,14 +29,14 @@ TEST(Decoding, BodyWithoutAValueIsTheEndOfInput) {
   for (std::string_view body : {"", " ", "\r\n\t  \n"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(body)));
     auto page = FilledPage();
-    EXPECT_EQ(Decode(body, page), support::ErrEOF());  // the same object: callers compare identity
+    EXPECT_EQ(Decode(body, page), support::EndOfInput());  // the same object: callers compare identity
     EXPECT_EQ(Encode(page), R"({"data":[{"id":"keep"}],"meta":{"count":3}})");
     Any any;
-    EXPECT_EQ(Decode(body, any), support::ErrEOF());
+    EXPECT_EQ(Decode(body, any), support::EndOfInput());
   }
 }
 
-// Every one of these is refused with an error (never ErrEOF), and the target
+// Every one of these is refused with an error (never EndOfInput), and the target
 // keeps what it had.
 TEST(Decoding, BadAndHostileBodiesAreErrors) {
   const std::string deep_arrays = Repeat("[", 100000);
@@ -79,7 +79,7 @@ TEST(Decoding, BadAndHostileBodiesAreErrors) {
     auto page = FilledPage();
     auto err = Decode(c.body, page);
     ASSERT_NE(err, nullptr);
-    EXPECT_NE(err, support::ErrEOF());
+    EXPECT_NE(err, support::EndOfInput());
     EXPECT_NE(err->Error().find(c.error_has), std::string::npos) << err->Error();
     EXPECT_LT(err->Error().size(), 400u);  // the offending text is never echoed whole
     EXPECT_EQ(Encode(page), R"({"data":[{"id":"keep"}],"meta":{"count":3}})");

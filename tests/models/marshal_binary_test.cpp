@@ -48,7 +48,7 @@ TEST(UnmarshalBinary, FailureLeavesTheReceiverUnchanged) {
     ASSERT_EQ(doc.UnmarshalBinary(kFilled), nullptr);
     auto err = doc.UnmarshalBinary(bad);
     ASSERT_NE(err, nullptr);
-    EXPECT_EQ(err == support::ErrEOF(), bad.empty());
+    EXPECT_EQ(err == support::EndOfInput(), bad.empty());
     EXPECT_EQ(Encode(doc), kFilled);
   }
 }

@@ -20,7 +20,7 @@ struct TextDocument : runtime::Marshaler, runtime::Unmarshaler {
   explicit TextDocument(std::string text = {}) : json(std::move(text)) {}
   support::Result<std::string> MarshalJSON() const override { return json; }
   support::Error UnmarshalJSON(std::string_view text) override {
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return support::ErrEOF();
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return support::EndOfInput();
     json = std::string(text);
     filled = true;
     return nullptr;
@@ -45,14 +45,14 @@ struct Answer : support::ErrorValue {
 
 // 200 is the result, 404 the typed error, anything else the generic error.
 struct Reader : runtime::ClientResponseReader {
-  support::Result<support::Error> ReadResponse(const runtime::ClientResponse& response,
-                                               const runtime::Consumer& consumer) const override {
+  support::ReaderResult ReadResponse(const runtime::ClientResponse& response,
+                                     const runtime::Consumer& consumer) const override {
     if (response.Code() != 200 && response.Code() != 404) {
       return {nullptr, runtime::NewAPIError("unknown error", response, response.Code())};
     }
     auto answer = std::make_shared<Answer>();
     answer->code = response.Code();
-    if (auto err = consumer.Consume(response.Body(), answer->payload); err && err != support::ErrEOF()) {
+    if (auto err = consumer.Consume(response.Body(), answer->payload); err && err != support::EndOfInput()) {
       return {nullptr, err};
     }
     if (response.Code() == 404) return {nullptr, answer};
@@ -80,7 +80,7 @@ inline const Answer* AsAnswer(const support::Error& value) { return dynamic_cast
 // A submission's outcome: success with this payload when want_error is empty,
 // else a failure whose text is want_error (or contains it).
 enum class Text { kExact, kContains };
-inline void ExpectOutcome(const support::Result<support::Error>& got, const std::string& want_error,
+inline void ExpectOutcome(const support::ReaderResult& got, const std::string& want_error,
                           const std::string& want_payload, Text match = Text::kExact) {
   if (want_error.empty()) {
     ASSERT_TRUE(got.ok()) << got.err->Error();

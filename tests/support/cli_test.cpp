@@ -23,7 +23,7 @@ struct Tree {
     root->long_help = "  The tool does things.\n\tIndented.  \n";
     root->PersistentFlags().String(&config, "config", "", "config file");
     root->PersistentFlags().String(&env, "environment", "dev", "which environment");
-    root->OnInitialize([this] { ++inits; });
+    root->AddInitializer([this] { ++inits; });
     root->persistent_pre_run = [this](Command&, const std::vector<std::string>& a) -> support::Error {
       ++preruns;
       if (!a.empty() && a[0] == "fail-start") return support::NewError("start-up failed");

@@ -134,15 +134,15 @@ TEST_F(ConfigFiles, EveryFormatGivesTheSameProfile) {
     SCOPED_TRACE(c.extension);
     const std::string path = dir_.Write("profile." + c.extension, c.text);
     Reader r(FakeEnv({}));
-    r.SetConfigFile(path);
-    ASSERT_EQ(ErrorText(r.ReadInConfig()), "<no error>");
-    EXPECT_EQ(r.ConfigFileUsed(), path);
-    EXPECT_TRUE(r.IsSet("development"));
-    EXPECT_TRUE(r.IsSet("Development"));
-    EXPECT_EQ(r.GetStringMap("DEVELOPMENT"), kProfile);
+    r.UseFile(path);
+    ASSERT_EQ(ErrorText(r.Load()), "<no error>");
+    EXPECT_EQ(r.FileUsed(), path);
+    EXPECT_TRUE(r.Has("development"));
+    EXPECT_TRUE(r.Has("Development"));
+    EXPECT_EQ(r.TextMap("DEVELOPMENT"), kProfile);
     EXPECT_EQ(r.MapKeys(), std::vector<std::string>{"development"});
-    EXPECT_FALSE(r.IsSet("production"));
-    EXPECT_EQ(r.GetStringMap("production"), std::nullopt);
+    EXPECT_FALSE(r.Has("production"));
+    EXPECT_EQ(r.TextMap("production"), std::nullopt);
   }
 }
 
@@ -372,11 +372,11 @@ class ConfigSearch : public ::testing::Test {
   // Searches home, then work, like the front end does.
   std::string Found() {
     Reader r(FakeEnv({{"HOME", home_}}));
-    r.SetConfigName(".quorctl");
-    r.AddConfigPath("$HOME");
-    r.AddConfigPath(work_);
-    if (support::Error err = r.ReadInConfig()) return "error: " + err->Error();
-    return r.ConfigFileUsed().substr(dir_.path().size() + 1);
+    r.SetBaseName(".quorctl");
+    r.AddSearchDir("$HOME");
+    r.AddSearchDir(work_);
+    if (support::Error err = r.Load()) return "error: " + err->Error();
+    return r.FileUsed().substr(dir_.path().size() + 1);
   }
 
   testsupport::TempDir dir_;
@@ -443,9 +443,9 @@ TEST_F(ConfigSearch, DirectoriesAreExpandedMadeAbsoluteCleanedAndDeduplicated) {
   };
   for (const Case& c : cases) {
     Reader r(FakeEnv(c.env));
-    r.SetConfigName(".quorctl-test-never-there");
-    for (const std::string& d : c.dirs) r.AddConfigPath(d);
-    EXPECT_EQ(ErrorText(r.ReadInConfig()),
+    r.SetBaseName(".quorctl-test-never-there");
+    for (const std::string& d : c.dirs) r.AddSearchDir(d);
+    EXPECT_EQ(ErrorText(r.Load()),
               "Config File \".quorctl-test-never-there\" Not Found in \"" + c.want + "\"")
         << c.dirs[0];
   }
@@ -455,15 +455,15 @@ TEST_F(ConfigSearch, ExplicitFileWinsOverTheSearch) {
   dir_.Write("home/.quorctl.yaml", "development:\n  dsn: from-home\n");
   const std::string explicit_file = dir_.Write("work/other.yaml", "development:\n  dsn: from-flag\n");
   Reader r(FakeEnv({{"HOME", home_}}));
-  r.SetConfigName(".quorctl");
-  r.AddConfigPath("$HOME");
-  r.SetConfigFile(explicit_file);
-  ASSERT_EQ(ErrorText(r.ReadInConfig()), "<no error>");
-  EXPECT_EQ(r.ConfigFileUsed(), explicit_file);
-  EXPECT_EQ(r.GetStringMap("development"), (StringMap{{"dsn", "from-flag"}}));
+  r.SetBaseName(".quorctl");
+  r.AddSearchDir("$HOME");
+  r.UseFile(explicit_file);
+  ASSERT_EQ(ErrorText(r.Load()), "<no error>");
+  EXPECT_EQ(r.FileUsed(), explicit_file);
+  EXPECT_EQ(r.TextMap("development"), (StringMap{{"dsn", "from-flag"}}));
 }
 
-// ---- Failure texts of ReadInConfig.
+// ---- Failure texts of Load.
 
 TEST_F(ConfigFiles, FailureTexts) {
   const std::string d = dir_.path();
@@ -504,9 +504,9 @@ TEST_F(ConfigFiles, FailureTexts) {
   };
   for (const Case& c : cases) {
     Reader r(FakeEnv({}));
-    r.SetConfigFile(d + "/" + c.file);
-    EXPECT_EQ(ErrorText(r.ReadInConfig()), c.want) << c.file;
-    EXPECT_FALSE(r.IsSet("a")) << c.file;
+    r.UseFile(d + "/" + c.file);
+    EXPECT_EQ(ErrorText(r.Load()), c.want) << c.file;
+    EXPECT_FALSE(r.Has("a")) << c.file;
   }
 }
 
@@ -515,8 +515,8 @@ TEST_F(ConfigFiles, PermissionDeniedIsTheSystemText) {
   const std::string path = dir_.Write("locked.yaml", "a: 1\n");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   Reader r(FakeEnv({}));
-  r.SetConfigFile(path);
-  EXPECT_EQ(ErrorText(r.ReadInConfig()), "open " + path + ": permission denied");
+  r.UseFile(path);
+  EXPECT_EQ(ErrorText(r.Load()), "open " + path + ": permission denied");
 }
 
 // ---- Environment override.
@@ -539,7 +539,7 @@ TEST_F(ConfigFiles, EnvironmentOverridesLookedUpKeys) {
       {{{"development", "x"}}, true, "development", true, StringMap{{"dsn", "https://file"}}},
       {{{"DSN", "https://env"}, {"DEVELOPMENT_DSN", "https://env"}}, true, "development", true,
        StringMap{{"dsn", "https://file"}}},
-      // Without AutomaticEnv the environment is not asked.
+      // Without EnableEnvironmentOverrides the environment is not asked.
       {{{"DEVELOPMENT", "x"}}, false, "development", true, StringMap{{"dsn", "https://file"}}},
       {{{"STAGING", "x"}}, false, "staging", false, std::nullopt},
       {{{"DEVELOPMENT", "x"}}, true, "production", true, StringMap{{"dsn", "https://p"}}},
@@ -547,11 +547,11 @@ TEST_F(ConfigFiles, EnvironmentOverridesLookedUpKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + (c.automatic ? " automatic" : " off") + " " + c.env.begin()->first);
     Reader r(FakeEnv(c.env));
-    r.SetConfigFile(path);
-    if (c.automatic) r.AutomaticEnv();
-    ASSERT_EQ(r.ReadInConfig(), nullptr);
-    EXPECT_EQ(r.IsSet(c.key), c.set);
-    EXPECT_EQ(r.GetStringMap(c.key), c.want);
+    r.UseFile(path);
+    if (c.automatic) r.EnableEnvironmentOverrides();
+    ASSERT_EQ(r.Load(), nullptr);
+    EXPECT_EQ(r.Has(c.key), c.set);
+    EXPECT_EQ(r.TextMap(c.key), c.want);
   }
 }
 
@@ -559,15 +559,15 @@ TEST_F(ConfigFiles, LookupsLowerTheKeyAndStepIntoNestedMaps) {
   const std::string path = dir_.Write("c.json", R"({"Development": {"DSN": "https://x", "Nested": {"K": "v"}},
     "flat": "text"})");
   Reader r(FakeEnv({}));
-  r.SetConfigFile(path);
-  ASSERT_EQ(r.ReadInConfig(), nullptr);
-  EXPECT_EQ(r.GetStringMap("development"), (StringMap{{"dsn", "https://x"}, {"nested", ""}}));
-  EXPECT_EQ(r.GetStringMap("DEVELOPMENT.nested"), (StringMap{{"k", "v"}}));
-  EXPECT_TRUE(r.IsSet("development.dsn"));
-  EXPECT_FALSE(r.IsSet("development.dsn.more"));
-  EXPECT_FALSE(r.IsSet("development.missing"));
-  EXPECT_EQ(r.GetStringMap("flat"), StringMap{});  // not a map: an empty one
-  EXPECT_EQ(r.GetStringMap("development.dsn"), StringMap{});
+  r.UseFile(path);
+  ASSERT_EQ(r.Load(), nullptr);
+  EXPECT_EQ(r.TextMap("development"), (StringMap{{"dsn", "https://x"}, {"nested", ""}}));
+  EXPECT_EQ(r.TextMap("DEVELOPMENT.nested"), (StringMap{{"k", "v"}}));
+  EXPECT_TRUE(r.Has("development.dsn"));
+  EXPECT_FALSE(r.Has("development.dsn.more"));
+  EXPECT_FALSE(r.Has("development.missing"));
+  EXPECT_EQ(r.TextMap("flat"), StringMap{});  // not a map: an empty one
+  EXPECT_EQ(r.TextMap("development.dsn"), StringMap{});
 }
 
 // The profiles a completion offers: maps only, lowered, in key order, and the
@@ -576,10 +576,10 @@ TEST_F(ConfigFiles, MapKeysAreTheProfilesOfTheFile) {
   const std::string path = dir_.Write("c.yaml", "Staging: {dsn: x}\nflat: text\nDevelopment:\n  dsn: y\n"
                                                 "\"with space\": {dsn: z}\nempty: {}\n");
   Reader r(FakeEnv({{"DEVELOPMENT", "text"}, {"PRODUCTION", "text"}}));
-  r.SetConfigFile(path);
-  r.AutomaticEnv();
+  r.UseFile(path);
+  r.EnableEnvironmentOverrides();
   EXPECT_EQ(r.MapKeys(), std::vector<std::string>{});  // nothing read yet
-  ASSERT_EQ(r.ReadInConfig(), nullptr);
+  ASSERT_EQ(r.Load(), nullptr);
   EXPECT_EQ(r.MapKeys(), (std::vector<std::string>{"development", "empty", "staging", "with space"}));
 }
 
@@ -751,9 +751,9 @@ TEST_F(ConfigFiles, OversizedFilesAreRefusedUnread) {
   std::filesystem::resize_file(over, support::config::kMaxFileBytes + 1);
   for (const std::string& path : {huge, over}) {
     Reader r(FakeEnv({}));
-    r.SetConfigFile(path);
+    r.UseFile(path);
     const std::optional<std::size_t> before = BytesReadSoFar();
-    EXPECT_EQ(ErrorText(r.ReadInConfig()), "read " + path + ": file too large (more than 1048576 bytes)");
+    EXPECT_EQ(ErrorText(r.Load()), "read " + path + ": file too large (more than 1048576 bytes)");
     const std::optional<std::size_t> after = BytesReadSoFar();
     // Refused on its size: not even one buffer of it was read.
     if (before && after) {
@@ -768,9 +768,9 @@ TEST_F(ConfigFiles, EndlessFilesStopAtTheCap) {
   const std::string link = dir_.path() + "/endless.yaml";
   std::filesystem::create_symlink("/dev/zero", link);
   Reader r(FakeEnv({}));
-  r.SetConfigFile(link);
+  r.UseFile(link);
   const std::optional<std::size_t> before = BytesReadSoFar();
-  EXPECT_EQ(ErrorText(r.ReadInConfig()), "read " + link + ": file too large (more than 1048576 bytes)");
+  EXPECT_EQ(ErrorText(r.Load()), "read " + link + ": file too large (more than 1048576 bytes)");
   const std::optional<std::size_t> after = BytesReadSoFar();
   if (before && after) {
     EXPECT_LE(*after - *before, 2 * support::config::kMaxFileBytes);
@@ -786,13 +786,13 @@ TEST_F(ConfigFiles, FilesUpToTheCapAreReadAndOneByteMoreIsNot) {
         dir_.Write("large.json", head + std::string(size - head.size() - tail.size(), 'x') + tail);
     ASSERT_EQ(std::filesystem::file_size(path), size);
     Reader r(FakeEnv({}));
-    r.SetConfigFile(path);
+    r.UseFile(path);
     if (size > kCap) {
-      EXPECT_EQ(ErrorText(r.ReadInConfig()), "read " + path + ": file too large (more than 1048576 bytes)");
+      EXPECT_EQ(ErrorText(r.Load()), "read " + path + ": file too large (more than 1048576 bytes)");
       continue;
     }
-    ASSERT_EQ(ErrorText(r.ReadInConfig()), "<no error>");
-    const auto profile = r.GetStringMap("development");
+    ASSERT_EQ(ErrorText(r.Load()), "<no error>");
+    const auto profile = r.TextMap("development");
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->at("dsn").size(), size - head.size() - tail.size());
     EXPECT_EQ(profile->at("k"), "1");

@@ -55,7 +55,7 @@ TEST(ReadPassword, FromAStreamReadsOneLine) {
   }
   std::istringstream empty;
   std::ostringstream out;
-  EXPECT_EQ(support::ReadPassword(-1, empty, out, false).err, support::ErrEOF());
+  EXPECT_EQ(support::ReadPassword(-1, empty, out, false).err, support::EndOfInput());
 }
 
 TEST(ReadPassword, TerminalThatIsNoTerminalFails) {

@@ -132,17 +132,17 @@ class PayloadSlot {
     if constexpr (std::is_same_v<PayloadType, models::Any>) {
       Payload = models::Any();
       DecodeTarget<models::Any> target(Payload);
-      return IgnoreEOF(consumer.Consume(response.Body(), target));
+      return IgnoreEndOfInput(consumer.Consume(response.Body(), target));
     } else {
       Payload = std::make_shared<P>();
       DecodeTarget<P> target(*Payload);
-      return IgnoreEOF(consumer.Consume(response.Body(), target));
+      return IgnoreEndOfInput(consumer.Consume(response.Body(), target));
     }
   }
   std::string PayloadText() const { return " " + models::Print(Payload); }
 
  private:
-  static support::Error IgnoreEOF(support::Error err) { return err == support::ErrEOF() ? nullptr : err; }
+  static support::Error IgnoreEndOfInput(support::Error err) { return err == support::EndOfInput() ? nullptr : err; }
 };
 
 template <>
@@ -272,9 +272,9 @@ class Reader : public runtime::ClientResponseReader {
   explicit Reader(const support::FormatRegistry* formats = nullptr)
       : formats(formats ? formats : &support::FormatRegistry::Default()) {}
 
-  support::Result<support::Error> ReadResponse(const runtime::ClientResponse& response,
-                                               const runtime::Consumer& consumer) const override {
-    support::Result<support::Error> out;
+  support::ReaderResult ReadResponse(const runtime::ClientResponse& response,
+                                     const runtime::Consumer& consumer) const override {
+    support::ReaderResult out;
     const bool documented = (TryRead<Responses>(response, consumer, out) || ...);
     if (!documented) return {nullptr, runtime::NewAPIError("unknown error", response, response.Code())};
     return out;
@@ -285,7 +285,7 @@ class Reader : public runtime::ClientResponseReader {
  private:
   template <class R>
   bool TryRead(const runtime::ClientResponse& response, const runtime::Consumer& consumer,
-               support::Result<support::Error>& out) const {
+               support::ReaderResult& out) const {
     if (!R::Matches(response.Code())) return false;
     auto typed = R::Make(response.Code());
     if (auto err = typed->readResponse(response, consumer, *formats)) {

@@ -25,7 +25,7 @@ const std::vector<std::string>& Schemes() {
 // only where a default response answers a 2xx status other than the
 // documented one; that is reported as a failure, never passed on as success.
 template <class Success, class Route>
-Outcome<Success> Finish(support::Result<support::Error> submitted) {
+Outcome<Success> AsOutcome(support::ReaderResult submitted) {
   if constexpr (std::is_same_v<Success, ErrorOnly>) {
     return submitted.err;
   } else {
@@ -47,8 +47,8 @@ std::shared_ptr<Client> NewOperationsClient(std::shared_ptr<runtime::ClientTrans
 }
 
 template <class Route, class Reader, class Params>
-support::Result<support::Error> Client::Submit(std::shared_ptr<Params> params,
-                                               std::shared_ptr<const runtime::AuthInfoWriter> auth) {
+support::ReaderResult Client::Submit(std::shared_ptr<Params> params,
+                                     std::shared_ptr<const runtime::AuthInfoWriter> auth) {
   if (!params) params = std::make_shared<Params>();
   if (!transport_) return {nullptr, support::NewError(std::string(Route::kID) + ": no transport")};
   const Reader reader(formats_);
@@ -74,7 +74,7 @@ support::Result<support::Error> Client::Submit(std::shared_ptr<Params> params,
   static_assert(std::is_same_v<SUCCESS, OPERATION##Reader::Success>,                                        \
                 "the Success column of " #OPERATION " differs from its documented 2xx answer");             \
   Outcome<SUCCESS> Client::OPERATION(std::shared_ptr<OPERATION##Params> params QUORSVC_AUTH_PARAM_##AUTH) { \
-    return Finish<SUCCESS, OPERATION##Route>(                                                               \
+    return AsOutcome<SUCCESS, OPERATION##Route>(                                                            \
         Submit<OPERATION##Route, OPERATION##Reader>(std::move(params), QUORSVC_AUTH_ARG_##AUTH));           \
   }
 #include "quorsvc/client/operations/operations.def"

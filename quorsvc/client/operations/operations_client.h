@@ -117,8 +117,8 @@ class Client {
 
  private:
   template <class Route, class Reader, class Params>
-  support::Result<support::Error> Submit(std::shared_ptr<Params> params,
-                                         std::shared_ptr<const runtime::AuthInfoWriter> auth);
+  support::ReaderResult Submit(std::shared_ptr<Params> params,
+                               std::shared_ptr<const runtime::AuthInfoWriter> auth);
 
   std::shared_ptr<runtime::ClientTransport> transport_;
   const support::FormatRegistry* formats_;

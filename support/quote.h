@@ -1,4 +1,4 @@
-// Quoting in the style the tool's texts use for %q and %#v: a double-quoted
+// The quoting the tool's texts put around a value they name: a double-quoted
 // literal with backslash escapes, printable Unicode kept as it is.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "support/goquote.h"
+#include "support/quote.h"
 
 #include <gtest/gtest.h>
 
