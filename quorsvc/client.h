@@ -51,7 +51,7 @@ struct Passphrase {
 struct AuditLog {
   std::string ID;
   support::UUID ApplianceGuid;
-  std::string Occurance;
+  std::string Occurance;  // a fixed name, misspelt as it stands: keep it ("occurrence" on the wire)
   std::string EventID;
   std::string Name;
   std::string Details;
@@ -140,6 +140,7 @@ class Service {
   Result<std::vector<Acl>> LookupAcl(const support::UUID& id) const;
   Result<Acl> EnableAcl(const support::UUID& id) const;
   Result<Acl> DisableAcl(const support::UUID& id) const;
+  // Sets the status given (it does not flip it); a fixed name: keep it.
   Result<Acl> ToggleAcl(const support::UUID& id, const std::string& status) const;
   Result<std::vector<std::string>> LookupNetworkAcl(const support::UUID& id) const;
   Result<std::vector<std::string>> UpdateNetworkAcl(const support::UUID& id,

@@ -1,8 +1,7 @@
-#include "quorsvc/service.h"
-
 #include <algorithm>
 #include <initializer_list>
 
+#include "quorsvc/client.h"
 #include "quorsvc/client/appliance_client.h"
 #include "quorsvc/client/operations/operations_client.h"
 #include "quorsvc/models/models.h"
@@ -306,6 +305,10 @@ Result<std::vector<std::string>> Service::UpdateNetworkAcl(const support::UUID& 
   return WhitelistFrom(res.value->Payload);
 }
 
+namespace {
+
+// One wire entry of the audit log as a record; fails when its appliance GUID
+// is missing or is no UUID. A fixed name, lower-case first letter and all: keep it.
 support::Result<AuditLog> hydrateAuditLog(const models::AuditLogModel& entry) {
   static const models::AuditLogModelAttributes kNone;
   const auto& a = entry.Attributes ? *entry.Attributes : kNone;
@@ -313,6 +316,8 @@ support::Result<AuditLog> hydrateAuditLog(const models::AuditLogModel& entry) {
   if (!guid.ok()) return support::NewError("Unable to parse appliance UUID '" + std::string(a.ApplianceGUID) + "'.");
   return AuditLog{entry.ID, guid.value, a.Occurrence, a.EventID, a.Name, a.Details, a.Description};
 }
+
+}  // namespace
 
 Result<PaginatedAuditLog> Service::LookupAuditLog(const support::UUID& id, std::int64_t page, std::int64_t size,
                                                   const std::string& start, const std::string& end) const {

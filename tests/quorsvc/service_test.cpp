@@ -1,9 +1,8 @@
 // The service layer in-process over a stub HTTP client: the translation rule,
 // answers that lack what an operation reads, and audit-log hydration.
-#include "quorsvc/service.h"
-
 #include <gtest/gtest.h>
 
+#include "quorsvc/client.h"
 #include "quorsvc/client/appliance_client.h"
 #include "quorsvc/client/operations/operations_client.h"
 #include "runtime/client.h"
