@@ -8,7 +8,9 @@
 #include "support/termsafe.h"
 
 namespace cmd {
+namespace {
 
+// The rows of one page, rendered (renderEntries: a fixed name, keep it).
 void renderEntries(support::Table& table, const std::vector<quorsvc::AuditLog>& entries) {
   // A cell may wrap at a line feed: the borders show where it belongs.
   auto cell = [](const std::string& text) { return support::TerminalSafe(text); };
@@ -16,8 +18,6 @@ void renderEntries(support::Table& table, const std::vector<quorsvc::AuditLog>& 
     table.Append({cell(e.ID), cell(e.Occurance), cell(e.EventID), cell(e.Name), cell(e.Details), cell(e.Description)});
   table.Render();
 }
-
-namespace {
 
 struct AuditLogOptions {
   std::string start;

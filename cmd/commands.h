@@ -1,13 +1,11 @@
-// The subcommands of the tool, one file each.
+// The subcommands of the tool (one file each in cmd/, named after it), and
+// what of theirs is used beyond that file: the audit-log page limit (by a
+// test) and the no-echo prompt (by the common skeleton).
 #pragma once
 
 #include <memory>
 
 #include "cmd/skeleton.h"
-
-namespace support {
-class Table;
-}
 
 namespace cmd {
 
@@ -28,14 +26,9 @@ std::unique_ptr<Command> NewResetAuthCommand(App& app);
 std::unique_ptr<Command> NewUpdateNetworkAclCommand(App& app);
 std::unique_ptr<Command> NewVersionCommand(App& app);
 
-// Shown by lookupnetworkacl: one numbered line per block, or one line joined by ";".
-void printHumanReadableCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks);
-void printInlineCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks);
 // Empty audit-log pages crossed in a row, when nobody is asked between pages,
 // before the log is taken for one without end.
 inline constexpr int kMaxEmptyAuditPagesInARow = 10;
-// The rows of one audit-log page, rendered.
-void renderEntries(support::Table& table, const std::vector<quorsvc::AuditLog>& entries);
 // Prints the prompt, then reads a line without echo when standard input is a terminal.
 support::Result<std::string> GetPasswd(Context& ctx, const std::string& prompt);
 

@@ -1,19 +1,20 @@
 #include "cmd/commands.h"
 
 namespace cmd {
+namespace {
 
+// One numbered line per block (printHumanReadableCidrBlocks: a fixed name, keep it).
 void printHumanReadableCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks) {
   if (blocks.empty()) out << "\tNone found.\n";
   for (std::size_t i = 0; i < blocks.size(); ++i) out << "\t[" << i + 1 << "] " << Safe(blocks[i]) << "\n";
 }
 
+// All blocks on one line, joined by ";".
 void printInlineCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks) {
   std::string joined;
   for (std::size_t i = 0; i < blocks.size(); ++i) joined += (i ? ";" : "") + blocks[i];
   out << "\t" << Safe(joined) << "\n";
 }
-
-namespace {
 
 struct LookupNetworkAclOptions {
   bool flatten = false;
