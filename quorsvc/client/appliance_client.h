@@ -1,38 +1,19 @@
 // The client facade: the operations Client and the transport it submits
-// through, and the settings a transport is made from.
+// through. Include operations/operations_client.h to call the operations.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "quorsvc/client/operations/operations_client.h"
 #include "runtime/transport.h"
 #include "support/formats.h"
 
 namespace quorsvc::client {
 
-using operations::kJSONAPIMediaType;
-
-// Where the API lives when nothing else is said.
-inline constexpr const char* DefaultHost = "api.quorvex.example";
-inline constexpr const char* DefaultBasePath = "/alpha";
-inline const std::vector<std::string> DefaultSchemes = {"https"};
-
-// Host, base path and schemes of a transport. The With setters assign and
-// return the same config, for chaining.
-struct TransportConfig {
-  std::string Host;
-  std::string BasePath;
-  std::vector<std::string> Schemes;
-
-  TransportConfig& WithHost(std::string host);
-  TransportConfig& WithBasePath(std::string base_path);
-  TransportConfig& WithSchemes(std::vector<std::string> schemes);
-};
-
-// {DefaultHost, DefaultBasePath, DefaultSchemes}.
-std::shared_ptr<TransportConfig> DefaultTransportConfig();
+namespace operations {
+class Client;
+}
 
 // The facade: Operations submits through Transport.
 class Appliance {
@@ -55,13 +36,5 @@ std::shared_ptr<runtime::Runtime> NewAPITransport(std::string host, std::string 
 // given registry must outlive the facade.
 std::shared_ptr<Appliance> NewApplianceClient(std::shared_ptr<runtime::ClientTransport> transport,
                                const support::FormatRegistry* formats);
-
-// NewHTTPClientWithConfig(formats, nullptr).
-std::shared_ptr<Appliance> NewHTTPClient(const support::FormatRegistry* formats);
-
-// A facade over a new runtime transport made from the config (null: the
-// defaults; see NewAPITransport). A null registry means the default one.
-std::shared_ptr<Appliance> NewHTTPClientWithConfig(const support::FormatRegistry* formats,
-                                                   const TransportConfig* config);
 
 }  // namespace quorsvc::client

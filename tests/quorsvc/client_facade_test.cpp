@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "quorsvc/client/appliance_client.h"
+#include "quorsvc/client/operations/operations_client.h"
+#include "quorsvc/client/transport_config.h"
 #include "tests/quorsvc/operations_fixture.h"
 #include "tests/testsupport/https_server.h"
 
