@@ -137,7 +137,7 @@ TEST(TracingClient, SaysWhichProxyARequestGoesThrough) {
 TEST(CurlClient, ProxyFromItsSettingsOnly) {
   testsupport::LoopbackServer server;
   const std::string url = "https://" + server.host() + "/alpha";
-  const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::FreePort());
+  const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort());
   setenv("HTTPS_PROXY", closed.c_str(), 1);
   unsetenv("NO_PROXY");
   unsetenv("no_proxy");

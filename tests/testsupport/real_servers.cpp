@@ -21,23 +21,10 @@
 #include <gtest/gtest.h>
 
 #include "support/text.h"
+#include "tests/testsupport/background_process.h"
 
 namespace testsupport {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-bool Accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
 
 // The program in /usr/sbin, /usr/bin or on PATH (nginx lies in /usr/sbin,
 // which a user's PATH may lack).
@@ -73,14 +60,19 @@ std::optional<Unprivileged> DropTo() {
 }
 
 // A server on a free port: `configure` writes the configuration for a port
-// and returns the command line. A port taken between FreePort and the
+// and returns the command line. A port taken between FreeLoopbackPort and the
 // server's bind is retried with another one.
 template <class Configure>
-int StartOnFreePort(ServerProcess& process, const TempDir& dir, const std::string& what, Configure configure) {
+int StartOnFreePort(std::unique_ptr<BackgroundProcess>& process, const TempDir& dir, const std::string& what,
+                    Configure configure) {
   const std::string output = dir.File("output.txt");
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int port = FreePort();
-    if (process.Start(configure(port), port, output)) return port;
+    const int port = FreeLoopbackPort();
+    process = std::make_unique<BackgroundProcess>(configure(port), Environment{{"PATH", "/usr/sbin:/usr/bin:/bin"}},
+                                                  output);
+    // How long a start takes depends on the machine.
+    if (process->WaitForPort(port, std::chrono::seconds(30))) return port;
+    process.reset();
   }
   ADD_FAILURE() << what << " did not start (scripts/packages.sh lists the packages the tests need); its output:\n"
                 << ReadFile(output);
@@ -88,74 +80,6 @@ int StartOnFreePort(ServerProcess& process, const TempDir& dir, const std::strin
 }
 
 }  // namespace
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("socket failed");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    close(fd);
-    throw std::runtime_error("no free port");
-  }
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
-bool ServerProcess::Start(const std::vector<std::string>& argv, int port, const std::string& output_file) {
-  Stop();
-  const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (out < 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out, 1);
-  posix_spawn_file_actions_adddup2(&actions, out, 2);
-  std::vector<std::string> args = argv;
-  std::vector<char*> cargs;
-  for (auto& arg : args) cargs.push_back(arg.data());
-  cargs.push_back(nullptr);
-  std::string path = "PATH=/usr/sbin:/usr/bin:/bin";
-  char* env[] = {path.data(), nullptr};
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, cargs.data(), env);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out);
-  if (rc != 0) return false;
-  pid_ = pid;
-  // Poll until it listens: how long a start takes depends on the machine.
-  const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < deadline) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    if (Accepts(port)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  Stop();
-  return false;
-}
-
-void ServerProcess::Stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  pid_ = -1;
-}
 
 TinyProxy::TinyProxy(const std::vector<int>& connect_ports) : log_(dir_.File("tinyproxy.log")) {
   const auto drop = DropTo();

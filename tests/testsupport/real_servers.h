@@ -12,38 +12,15 @@
 //   ... dsn https://front.host() ... ; front.AccessLog() has one line a request
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/testsupport/background_process.h"
 #include "tests/testsupport/pki.h"
 #include "tests/testsupport/tempdir.h"
 
 namespace testsupport {
-
-// A port on 127.0.0.1 that nothing listened on at the time of the call.
-int FreePort();
-
-// A child process serving on a port of 127.0.0.1.
-class ServerProcess {
- public:
-  ServerProcess() = default;
-  ~ServerProcess() { Stop(); }
-  ServerProcess(const ServerProcess&) = delete;
-  ServerProcess& operator=(const ServerProcess&) = delete;
-
-  // Starts `argv` (argv[0] a path) with standard output and error appended
-  // to `output_file`, and waits until `port` accepts connections. False
-  // when the child ended before that, or did not listen within 30 s.
-  bool Start(const std::vector<std::string>& argv, int port, const std::string& output_file);
-  // SIGTERM, then waits for it to end (SIGKILL after 10 s); safe twice.
-  void Stop();
-  bool running() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class TinyProxy {
  public:
@@ -60,7 +37,7 @@ class TinyProxy {
   TempDir dir_;
   std::string log_;
   int port_ = 0;
-  ServerProcess process_;
+  std::unique_ptr<BackgroundProcess> process_;
 };
 
 struct NginxOptions {
@@ -87,7 +64,7 @@ class Nginx {
  private:
   TempDir dir_;
   int port_ = 0;
-  ServerProcess process_;
+  std::unique_ptr<BackgroundProcess> process_;
 };
 
 }  // namespace testsupport
