@@ -9,7 +9,7 @@
 
 #include "runtime/http.h"
 #include "tests/cmd/cmd_fixture.h"
-#include "tests/e2e/command_exchanges.h"
+#include "tests/testsupport/command_table.h"
 #include "tests/testsupport/stub_client.h"
 
 namespace {
@@ -19,7 +19,7 @@ using cmdtest::CmdTest;
 TEST_F(CmdTest, EachCommandSendsItsRequestAndPrintsTheAnswer) {
   WriteHomeConfig(".quorctl.yaml", cmdtest::kProfileYaml);
   const std::string config_line = "Using config file: " + home.File(".quorctl.yaml") + "\n";
-  for (const e2etest::Exchange& c : e2etest::CommandExchanges()) {
+  for (const testsupport::commands::Exchange& c : testsupport::commands::CommandExchanges()) {
     SCOPED_TRACE(c.name);
     auto stub = std::make_shared<testsupport::StubClient>();
     // The path and query as a server would see them.

@@ -1,6 +1,6 @@
-// Every command of the built binary against a loopback HTTPS server: what it
-// sends (method, path, query, token, body) and what the operator sees (stdout,
-// stderr, exit status), for success and failure answers.
+// The built binary against a loopback HTTPS server: what it sends (method,
+// path, query, token, body) and what the operator sees (stdout, stderr, exit
+// status), for success and failure answers.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/command_exchanges.h"
 #include "tests/e2e/commands_fixture.h"
 #include "tests/testsupport/pty.h"
 
@@ -18,8 +17,8 @@ namespace {
 
 using namespace e2etest;
 
-// The rows of the command table (every row runs in-process in
-// tests/cmd/commands_test.cpp) whose bytes on the wire and streams of a real
+// The rows of the command table (tests/testsupport/command_table.h; every row
+// runs in-process in tests/cmd/commands_test.cpp) whose bytes on the wire and streams of a real
 // process matter most: no token at all, a token of the operator's, a path
 // parameter percent-encoded, request bodies, and escapes on the way to a
 // terminal.

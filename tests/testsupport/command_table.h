@@ -1,16 +1,43 @@
 // The command table: every command's request and what it prints for the
-// answer, written once. tests/cmd runs every row in-process through the
-// command runner with a stub client; tests/e2e runs a few of them through the
-// built binary against a loopback server, for what only a process shows.
+// answer, written once, with the canned answers it is made of. cmd/ runs every
+// row in-process through the command runner with a stub client; e2e/ runs a
+// few of them through the built binary against the loopback server, for what
+// only a process shows. Paths are under the profile's base path "/alpha".
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/commands_fixture.h"
+namespace testsupport::commands {
 
-namespace e2etest {
+inline constexpr const char* kId = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
+inline const std::string kPath = std::string("/alpha/appliances/") + kId;
+
+inline const std::string kAppliance =
+    std::string(R"({"data":{"attributes":{"created":"2026-01-02T03:04:05Z","status":"enabled"},"id":")") + kId +
+    R"(","type":"appliance"}})";
+inline const std::string kWithToken =
+    std::string(R"({"data":{"attributes":{"auth_token":"new-token","created":"2026-01-02T03:04:05Z",)"
+                R"("status":"disabled"},"id":")") +
+    kId + R"(","type":"appliance"}})";
+
+inline std::string ErrorBody(int status, const std::string& title, const std::string& detail) {
+  return R"({"errors":[{"detail":")" + detail + R"(","status":)" + std::to_string(status) + R"(,"title":")" + title +
+         R"("}]})";
+}
+
+inline const std::string kNotFound = ErrorBody(404, "Not Found", "No such appliance");
+inline const std::string kNotFoundBlock = "\nError:\n\tStatus: 404\n\tTitle: Not Found\n\tDetail: No such appliance\n";
+
+inline std::string Acl(const std::string& status) {
+  return R"({"data":{"attributes":{"appliance_guid":")" + std::string(kId) +
+         R"(","path":"/acl/ip","status":")" + status + R"("},"id":"ip_acl","type":"acl"}})";
+}
+
+inline std::string Whitelist(const std::string& blocks) {
+  return R"({"data":{"attributes":{"cidr_blocks":)" + blocks + R"(},"id":"ip_acl","type":"ip_acl"}})";
+}
 
 // One request, one answer, and what the command prints on standard output
 // after the configuration line; it exits 0.
@@ -136,4 +163,4 @@ inline std::vector<Exchange> CommandExchanges() {
   };
 }
 
-}  // namespace e2etest
+}  // namespace testsupport::commands
