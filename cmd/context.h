@@ -3,6 +3,7 @@
 // command can run in-process under test as well as in the real binary.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -33,6 +34,9 @@ struct Context {
   // HTTP client for the service requests; null: a libcurl client trusting the
   // CAs that the environment names (or the system's).
   std::shared_ptr<runtime::HTTPClient> http;
+  // Bounds each service request; nullopt: the parameter objects' own 30 s.
+  // Tests shorten it to see a stalled server cut off without waiting that long.
+  std::optional<std::chrono::nanoseconds> request_timeout;
   // Where QUORCTL_DEBUG traces HTTP exchanges; null: `err`.
   std::ostream* trace = nullptr;
 };

@@ -70,6 +70,7 @@ quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token
   options.token = token;
   options.http = traced_inside ? std::move(composed) : app.ctx.http;
   options.getenv = app.ctx.getenv;
+  options.timeout = app.ctx.request_timeout;
   if (!traced_inside && TraceStream(app)) {
     options.trace = TraceStream(app);
     options.secrets = TraceSecrets(app, std::nullopt);

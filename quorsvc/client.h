@@ -3,6 +3,7 @@
 // record; the commands see nothing else of the API client.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -113,6 +114,8 @@ struct ServiceOptions {
   // name through `getenv`, else the system's.
   std::shared_ptr<runtime::HTTPClient> http;
   std::function<std::optional<std::string>(const std::string&)> getenv;
+  // Bounds each request; nullopt: the parameter objects' default (30 s).
+  std::optional<std::chrono::nanoseconds> timeout;
   // When set, every exchange is traced there; the token and `secrets` are masked.
   std::ostream* trace = nullptr;
   std::vector<std::string> secrets;
@@ -123,7 +126,9 @@ Service NewService(const ServiceOptions& options);
 
 class Service {
  public:
-  Service(std::shared_ptr<client::Appliance> client, std::shared_ptr<const runtime::AuthInfoWriter> writer);
+  // `timeout`, when set, replaces the parameter objects' default on every request.
+  Service(std::shared_ptr<client::Appliance> client, std::shared_ptr<const runtime::AuthInfoWriter> writer,
+          std::optional<std::chrono::nanoseconds> timeout = std::nullopt);
 
   Result<Appliance> Register(const support::UUID& id) const;
   std::optional<Error> Deregister(const support::UUID& id) const;
@@ -152,6 +157,7 @@ class Service {
  private:
   std::shared_ptr<client::Appliance> client_;
   std::shared_ptr<const runtime::AuthInfoWriter> clientInfoWriter_;
+  std::optional<std::chrono::nanoseconds> timeout_;
 };
 
 }  // namespace quorsvc

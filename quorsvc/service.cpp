@@ -39,7 +39,7 @@ Service NewService(const ServiceOptions& options) {
                                            &support::FormatRegistry::Default());
   std::shared_ptr<const runtime::AuthInfoWriter> writer;
   if (options.token) writer = runtime::APIKeyAuth("X-Auth-Token", "header", *options.token);
-  return Service(std::move(facade), std::move(writer));
+  return Service(std::move(facade), std::move(writer), options.timeout);
 }
 
 namespace {
@@ -73,11 +73,19 @@ Error Translate(const support::Error& err, Statuses statuses) {
   return Error{"Empty error response", typed->Error(), -1};
 }
 
+// A fresh parameter object with the service's time-out, if it has its own.
+template <class Params>
+std::shared_ptr<Params> Bounded(std::shared_ptr<Params> params, const std::optional<std::chrono::nanoseconds>& timeout) {
+  if (timeout) params->SetTimeout(*timeout);
+  return params;
+}
+
 // A fresh parameter object of an endpoint under /appliances/{guid}.
 template <class Params>
-std::shared_ptr<Params> ForAppliance(std::shared_ptr<Params> params, const support::UUID& id) {
+std::shared_ptr<Params> ForAppliance(std::shared_ptr<Params> params, const support::UUID& id,
+                                     const std::optional<std::chrono::nanoseconds>& timeout) {
   params->SetGUID(id.String());
-  return params;
+  return Bounded(std::move(params), timeout);
 }
 
 // The data object of a payload, if both are there.
@@ -137,11 +145,12 @@ Result<std::vector<std::string>> WhitelistFrom(const std::shared_ptr<Payload>& p
 
 }  // namespace
 
-Service::Service(std::shared_ptr<client::Appliance> client, std::shared_ptr<const runtime::AuthInfoWriter> writer)
-    : client_(std::move(client)), clientInfoWriter_(std::move(writer)) {}
+Service::Service(std::shared_ptr<client::Appliance> client, std::shared_ptr<const runtime::AuthInfoWriter> writer,
+                 std::optional<std::chrono::nanoseconds> timeout)
+    : client_(std::move(client)), clientInfoWriter_(std::move(writer)), timeout_(timeout) {}
 
 Result<Appliance> Service::Register(const support::UUID& id) const {
-  auto params = ops::NewPostAppliancesParams();
+  auto params = Bounded(ops::NewPostAppliancesParams(), timeout_);
   auto body = std::make_shared<models::AppliancesPostRequest>();
   body->Data = std::make_shared<models::AppliancesPostRequestData>();
   body->Data->ID = id.String();
@@ -157,7 +166,7 @@ Result<Appliance> Service::Register(const support::UUID& id) const {
 }
 
 std::optional<Error> Service::Deregister(const support::UUID& id) const {
-  auto params = ForAppliance(ops::NewDeleteAppliancesGUIDParams(), id);
+  auto params = ForAppliance(ops::NewDeleteAppliancesGUIDParams(), id, timeout_);
   auto res = client_->Operations->DeleteAppliancesGUID(params, clientInfoWriter_);
   if (!res.ok())
     return Translate(res.err, kStandardStatuses);
@@ -165,7 +174,7 @@ std::optional<Error> Service::Deregister(const support::UUID& id) const {
 }
 
 Result<Appliance> Service::Lookup(const support::UUID& id) const {
-  auto params = ForAppliance(ops::NewGetAppliancesGUIDParams(), id);
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDParams(), id, timeout_);
   auto res = client_->Operations->GetAppliancesGUID(params, clientInfoWriter_);
   if (!res.ok())
     return Translate(res.err, kStandardStatuses);
@@ -176,7 +185,7 @@ Result<Appliance> Service::Enable(const support::UUID& id) const { return SetSta
 Result<Appliance> Service::Disable(const support::UUID& id) const { return SetStatus(id, "disabled"); }
 
 Result<Appliance> Service::SetStatus(const support::UUID& id, const std::string& status) const {
-  auto params = ForAppliance(ops::NewPatchAppliancesGUIDParams(), id);
+  auto params = ForAppliance(ops::NewPatchAppliancesGUIDParams(), id, timeout_);
   auto body = std::make_shared<models::AppliancesPatchGUIDRequest>();
   body->Data = std::make_shared<models::AppliancesPatchGUIDRequestData>();
   body->Data->Attributes = std::make_shared<models::AppliancesPatchGUIDRequestDataAttributes>();
@@ -191,7 +200,7 @@ Result<Appliance> Service::SetStatus(const support::UUID& id, const std::string&
 }
 
 Result<Appliance> Service::ResetAuthToken(const support::UUID& id) const {
-  auto params = ForAppliance(ops::NewPostAppliancesGUIDAuthtokenParams(), id);
+  auto params = ForAppliance(ops::NewPostAppliancesGUIDAuthtokenParams(), id, timeout_);
   auto res = client_->Operations->PostAppliancesGUIDAuthtoken(params, clientInfoWriter_);
   if (!res.ok())
     return Translate(res.err, {400, 401, 404});  // a 403 stays unhandled
@@ -199,7 +208,7 @@ Result<Appliance> Service::ResetAuthToken(const support::UUID& id) const {
 }
 
 Result<std::vector<std::string>> Service::LookupPassphrases(const support::UUID& id) const {
-  auto params = ForAppliance(ops::NewGetAppliancesGUIDPassphrasesParams(), id);
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDPassphrasesParams(), id, timeout_);
   auto res = client_->Operations->GetAppliancesGUIDPassphrases(params, clientInfoWriter_);
   if (!res.ok())
     return Translate(res.err, kStandardStatuses);
@@ -216,7 +225,7 @@ Result<std::vector<std::string>> Service::LookupPassphrases(const support::UUID&
 }
 
 Result<std::string> Service::GeneratePassphrase(const support::UUID& id, const std::string& passphrase_id) const {
-  auto params = ForAppliance(ops::NewPostAppliancesGUIDPassphrasesParams(), id);
+  auto params = ForAppliance(ops::NewPostAppliancesGUIDPassphrasesParams(), id, timeout_);
   auto body = std::make_shared<models::AppliancesGUIDPassPhrasesPostRequest>();
   body->Data = std::make_shared<models::AppliancesGUIDPassPhrasesPostRequestData>();
   body->Data->ID = passphrase_id;
@@ -231,7 +240,7 @@ Result<std::string> Service::GeneratePassphrase(const support::UUID& id, const s
 }
 
 Result<Passphrase> Service::LookupPassphrase(const support::UUID& id, const std::string& passphrase_id) const {
-  auto params = ForAppliance(ops::NewGetAppliancesGUIDPassphrasesIDParams(), id);
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDPassphrasesIDParams(), id, timeout_);
   params->SetID(passphrase_id);
   auto res = client_->Operations->GetAppliancesGUIDPassphrasesID(params, clientInfoWriter_);
   if (!res.ok())
@@ -246,7 +255,7 @@ Result<Passphrase> Service::LookupPassphrase(const support::UUID& id, const std:
 }
 
 Result<std::vector<Acl>> Service::LookupAcl(const support::UUID& id) const {
-  auto params = ForAppliance(ops::NewGetAppliancesGUIDACLParams(), id);
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDACLParams(), id, timeout_);
   auto res = client_->Operations->GetAppliancesGUIDACL(params, clientInfoWriter_);
   if (!res.ok())
     return Translate(res.err, kStandardStatuses);
@@ -266,7 +275,7 @@ Result<Acl> Service::EnableAcl(const support::UUID& id) const { return ToggleAcl
 Result<Acl> Service::DisableAcl(const support::UUID& id) const { return ToggleAcl(id, "disabled"); }
 
 Result<Acl> Service::ToggleAcl(const support::UUID& id, const std::string& status) const {
-  auto params = ForAppliance(ops::NewPatchAppliancesGUIDACLParams(), id);
+  auto params = ForAppliance(ops::NewPatchAppliancesGUIDACLParams(), id, timeout_);
   auto body = std::make_shared<models::AppliancesGUIDACLPatchRequest>();
   body->Data = std::make_shared<models::AppliancesGUIDACLPatchRequestData>();
   body->Data->Attributes = std::make_shared<models::AppliancesGUIDACLPatchRequestDataAttributes>();
@@ -281,7 +290,7 @@ Result<Acl> Service::ToggleAcl(const support::UUID& id, const std::string& statu
 }
 
 Result<std::vector<std::string>> Service::LookupNetworkAcl(const support::UUID& id) const {
-  auto params = ForAppliance(ops::NewGetAppliancesGUIDACLIPParams(), id);
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDACLIPParams(), id, timeout_);
   auto res = client_->Operations->GetAppliancesGUIDACLIP(params, clientInfoWriter_);
   if (!res.ok())
     return Translate(res.err, kStandardStatuses);
@@ -290,7 +299,7 @@ Result<std::vector<std::string>> Service::LookupNetworkAcl(const support::UUID& 
 
 Result<std::vector<std::string>> Service::UpdateNetworkAcl(const support::UUID& id,
                                                            const std::vector<std::string>& blocks) const {
-  auto params = ForAppliance(ops::NewPutAppliancesGUIDACLIPParams(), id);
+  auto params = ForAppliance(ops::NewPutAppliancesGUIDACLIPParams(), id, timeout_);
   auto body = std::make_shared<models::AppliancesGUIDACLIPPutRequest>();
   body->Data = std::make_shared<models::AppliancesGUIDACLIPPutRequestData>();
   body->Data->Attributes = std::make_shared<models::AppliancesGUIDACLIPPutRequestDataAttributes>();
@@ -321,7 +330,7 @@ support::Result<AuditLog> hydrateAuditLog(const models::AuditLogModel& entry) {
 
 Result<PaginatedAuditLog> Service::LookupAuditLog(const support::UUID& id, std::int64_t page, std::int64_t size,
                                                   const std::string& start, const std::string& end) const {
-  auto params = ForAppliance(ops::NewGetAppliancesGUIDAuditLogParams(), id);
+  auto params = ForAppliance(ops::NewGetAppliancesGUIDAuditLogParams(), id, timeout_);
   params->SetPage(page);
   params->SetSize(size);
   if (!start.empty()) params->SetStart(start);

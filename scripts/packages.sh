@@ -9,8 +9,9 @@ QUORCTL_PACKAGES=(
 # from the shared libraries (dpkg-shlibdeps, which CPack finds ELF files for
 # with file), and lintian.
 QUORCTL_PACKAGING_PACKAGES=(dpkg-dev file lintian)
-# The install tests: the manual pages rendered, completion in each shell.
-QUORCTL_INSTALL_TEST_PACKAGES=(groff-base bash-completion zsh fish)
+# The install tests: the manual pages rendered, completion in each shell,
+# the bash completion script checked by shellcheck.
+QUORCTL_INSTALL_TEST_PACKAGES=(groff-base bash-completion zsh fish shellcheck)
 # The contract tests' mock server is an npm package (scripts/contract-mock);
 # these are installed only where npm is missing.
 QUORCTL_CONTRACT_PACKAGES=(nodejs npm)

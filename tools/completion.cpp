@@ -92,69 +92,6 @@ std::string ShellQuote(const std::string& text) {
   return out + "'";
 }
 
-constexpr const char* kBash = R"script(# bash completion for @PROGRAM@                            -*- shell-script -*-
-# Generated from the command tree at build time; do not edit.
-
-# The environment names of the configuration that @PROGRAM@ would read. The
-# helper installed beside it answers without loading the HTTP stack; a
-# binary without one (a build tree) answers itself.
-_@FUNC@_environments()
-{
-    local bin=$1 names
-    shift
-    [[ $bin == */* ]] || bin=$(type -P "$bin") || return
-    local helper=${bin%/*}/@HELPER@
-    if [[ -x $helper ]]; then
-        names=$("$helper" environments "$@" 2>/dev/null) || return
-    else
-        names=$("$bin" __complete environments "$@" 2>/dev/null) || return
-    fi
-    printf '%s\n' "$names"
-}
-
-_@FUNC@()
-{
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=
-    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    # With "=" among COMP_WORDBREAKS, "--flag=value" arrives as three words.
-    if [[ $cur == = && $prev == -* ]]; then
-        cur=
-    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
-        prev=${COMP_WORDS[COMP_CWORD - 2]}
-    fi
-
-    # The subcommand, and the configuration file if the line names one.
-    local i word command= config=()
-    for ((i = 1; i < COMP_CWORD; i++)); do
-        word=${COMP_WORDS[i]}
-        case $word in
-            @VALUE_FLAGS@)
-                [[ ${COMP_WORDS[i + 1]} == = ]] && ((i++))
-                ((i++))
-                [[ $word == --config ]] && config=(--config "${COMP_WORDS[i]/#\~\//$HOME/}")
-                ;;
-            -*) ;;
-            *) [[ -n $command ]] || command=$word ;;
-        esac
-    done
-
-    case $prev in
-@VALUE_CASES@
-    esac
-
-    if [[ $cur == -* ]]; then
-        local flags=@GLOBAL_FLAGS@
-        case $command in
-@COMMAND_FLAGS@
-        esac
-        mapfile -t COMPREPLY < <(compgen -W "$flags" -- "$cur")
-    elif [[ -z $command ]]; then
-        mapfile -t COMPREPLY < <(compgen -W @COMMANDS@ -- "$cur")
-    fi
-}
-
-complete -F _@FUNC@ @PROGRAM@
-)script";
 
 std::string BashValueCase(const CompletionFlag& f, const std::string& func) {
   std::string body;
@@ -228,67 +165,6 @@ std::string ZshOptions(const std::vector<CompletionFlag>& flags, const std::stri
   return out;
 }
 
-constexpr const char* kZsh = R"script(#compdef @PROGRAM@
-# zsh completion for @PROGRAM@
-# Generated from the command tree at build time; do not edit.
-
-# The environment names of the configuration that @PROGRAM@ would read, from
-# the words of the whole line. The helper installed beside it answers without
-# loading the HTTP stack; a binary without one (a build tree) answers itself.
-_@FUNC@_environment_names() {
-  local bin=${(Q)@FUNC@_words[1]} word i
-  local -a args=(environments)
-  for (( i = 2; i <= $#@FUNC@_words; i++ )); do
-    word=${(Q)@FUNC@_words[i]}
-    case $word in
-      (--config) args=(environments --config "${(Q)@FUNC@_words[i+1]}") ;;
-      (--config=*) args=(environments --config "${word#--config=}") ;;
-    esac
-  done
-  args[-1]=${args[-1]/#\~\//$HOME/}
-  [[ $bin == */* ]] || bin=${commands[$bin]}
-  [[ -n $bin ]] || return 1
-  local helper=${bin:h}/@HELPER@ names
-  if [[ -x $helper ]]; then
-    names=$($helper $args 2>/dev/null) || return
-  else
-    names=$($bin __complete $args 2>/dev/null) || return
-  fi
-  print -r -- $names
-}
-
-_@FUNC@_environments() {
-  local -a names expl
-  names=(${(f)"$(_@FUNC@_environment_names)"})
-  _wanted environments expl 'environment' compadd -a names
-}
-
-_@FUNC@() {
-  # The whole line, before _arguments narrows $words to a subcommand's.
-  local -a @FUNC@_words=("${words[@]}")
-  local curcontext=$curcontext state state_descr line ret=1
-  typeset -A opt_args
-  local -a global=(
-@GLOBAL_OPTIONS@  )
-  _arguments -C -s : $global \
-@ROOT_OPTIONS@    '1: :->command' '*:: :->args' && ret=0
-  case $state in
-    (command)
-      local -a commands=(
-@COMMANDS@      )
-      _describe -t commands '@PROGRAM@ command' commands && ret=0
-      ;;
-    (args)
-      curcontext=${curcontext%:*:*}:@PROGRAM@-${words[1]}:
-      case ${words[1]} in
-@COMMAND_ARGUMENTS@      esac
-      ;;
-  esac
-  return ret
-}
-
-_@FUNC@ "$@"
-)script";
 
 // ---- fish
 
@@ -323,65 +199,6 @@ std::string FishUsing(const std::string& func, const std::string& command) {
   return " -n " + FishQuote("__" + func + "_using " + (command.empty() ? "\"\"" : command));
 }
 
-constexpr const char* kFish = R"script(# fish completion for @PROGRAM@
-# Generated from the command tree at build time; do not edit.
-
-# The subcommand on the line, if any: the first word that is neither a flag
-# nor the value of one.
-function __@FUNC@_command
-    set -l words (commandline -opc)
-    set -e words[1]
-    while set -q words[1]
-        switch $words[1]
-            case @VALUE_FLAGS@
-                set -e words[1]
-            case '-*'
-            case '*'
-                echo $words[1]
-                return 0
-        end
-        set -e words[1]
-    end
-    return 1
-end
-
-# Whether the subcommand on the line is $argv[1] ('' for none yet).
-function __@FUNC@_using
-    set -l command (__@FUNC@_command)
-    test "$command" = "$argv[1]"
-end
-
-# The environment names of the configuration that @PROGRAM@ would read. The
-# helper installed beside it answers without loading the HTTP stack; a
-# binary without one (a build tree) answers itself.
-function __@FUNC@_environments
-    set -l words (commandline -opc)
-    set -l bin $words[1]
-    set -e words[1]
-    set -l args environments
-    while set -q words[1]
-        switch $words[1]
-            case --config
-                set -q words[2]; and set args environments --config $words[2]
-            case '--config=*'
-                set args environments --config (string replace -- --config= '' $words[1])
-        end
-        set -e words[1]
-    end
-    set args (string replace -r -- '^~/' "$HOME/" $args)
-    string match -q -- '*/*' $bin; or set bin (command -s -- $bin); or return 1
-    set -l helper (string replace -r -- '/[^/]*$' '' $bin)/@HELPER@
-    set -l names
-    if test -x $helper
-        set names ($helper $args 2>/dev/null); or return 1
-    else
-        set names ($bin __complete $args 2>/dev/null); or return 1
-    end
-    printf '%s\n' $names
-end
-
-complete -c @PROGRAM@ -f
-@COMPLETIONS@)script";
 
 }  // namespace
 
@@ -398,7 +215,7 @@ Completion ReadTree(support::cli::Command& root, const std::string& helper, cons
   return c;
 }
 
-std::string BashScript(const Completion& c) {
+std::string BashScript(const Completion& c, std::string_view script) {
   const std::string func = FunctionName(c.program);
   std::string value_cases, command_flags;
   for (const auto& f : ValueFlags(c)) value_cases += BashValueCase(f, func);
@@ -408,7 +225,7 @@ std::string BashScript(const Completion& c) {
     command_flags += "            " + (command.name.empty() ? "''" : command.name) + ") flags+=" +
                      ShellQuote(std::string(" ").append(AllSpellings(command.flags, " "))) + " ;;\n";
   }
-  return Fill(kBash, {
+  return Fill(script, {
                          {"VALUE_CASES", std::string(support::TrimRightSpace(value_cases))},
                          {"COMMAND_FLAGS", std::string(support::TrimRightSpace(command_flags))},
                          {"VALUE_FLAGS", AllSpellings(ValueFlags(c), "|")},
@@ -420,7 +237,7 @@ std::string BashScript(const Completion& c) {
                      });
 }
 
-std::string ZshScript(const Completion& c) {
+std::string ZshScript(const Completion& c, std::string_view script) {
   const std::string func = FunctionName(c.program);
   std::string commands, command_arguments;
   for (const auto& command : c.commands) {
@@ -430,7 +247,7 @@ std::string ZshScript(const Completion& c) {
                      ZshOptions(command.flags, func, "            ", " \\") + "            '*:argument: ' && ret=0\n" +
                      "          ;;\n";
   }
-  return Fill(kZsh, {
+  return Fill(script, {
                         {"GLOBAL_OPTIONS", ZshOptions(c.global, func, "    ", "")},
                         {"ROOT_OPTIONS", ZshOptions(c.commands.front().flags, func, "    ", " \\")},
                         {"COMMANDS", commands},
@@ -441,7 +258,7 @@ std::string ZshScript(const Completion& c) {
                     });
 }
 
-std::string FishScript(const Completion& c) {
+std::string FishScript(const Completion& c, std::string_view script) {
   const std::string func = FunctionName(c.program);
   std::string completions;
   for (const auto& command : c.commands) {
@@ -453,7 +270,7 @@ std::string FishScript(const Completion& c) {
   for (const auto& command : c.commands) {
     for (const auto& f : command.flags) completions += FishFlag(f, FishUsing(func, command.name), func, c.program);
   }
-  return Fill(kFish, {
+  return Fill(script, {
                          {"VALUE_FLAGS", AllSpellings(ValueFlags(c), " ")},
                          {"COMPLETIONS", completions},
                          {"HELPER", c.helper},

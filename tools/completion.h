@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/cli.h"
@@ -50,8 +51,10 @@ struct ValueKind {
 };
 Completion ReadTree(support::cli::Command& root, const std::string& helper, const std::vector<ValueKind>& kinds);
 
-std::string BashScript(const Completion& c);
-std::string ZshScript(const Completion& c);
-std::string FishScript(const Completion& c);
+// Each script is its template (tools/completion/) with every "@KEY@" filled in
+// from the tree; an "@" that starts no known key stays as it is.
+std::string BashScript(const Completion& c, std::string_view script);
+std::string ZshScript(const Completion& c, std::string_view script);
+std::string FishScript(const Completion& c, std::string_view script);
 
 }  // namespace docgen

@@ -1,11 +1,15 @@
-// quorctl-docgen OUTPUT_DIR: writes the manual pages of quorctl and
-// quorctl-sandbox and the bash, zsh and fish completion scripts of quorctl,
-// all read from the command trees the programs run, so that help, manual and
-// completion cannot drift apart. Run by the build; not installed.
+// quorctl-docgen OUTPUT_DIR TEMPLATE_DIR: writes the manual pages of quorctl
+// and quorctl-sandbox and the bash, zsh and fish completion scripts of
+// quorctl, all read from the command trees the programs run, so that help,
+// manual and completion cannot drift apart. The scripts are filled in from
+// their templates in TEMPLATE_DIR (tools/completion), which the shells' own
+// checkers can read. Run by the build; not installed.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,14 +238,28 @@ bool Write(const std::string& path, const std::string& text) {
   return false;
 }
 
+std::optional<std::string> Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "quorctl-docgen: cannot read " << path << "\n";
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: quorctl-docgen OUTPUT_DIR\n";
+  if (argc != 3) {
+    std::cerr << "usage: quorctl-docgen OUTPUT_DIR TEMPLATE_DIR\n";
     return 2;
   }
   const std::string dir = argv[1];
+  const std::string templates = argv[2];
+  const auto bash = Read(templates + "/quorctl.bash.in");
+  const auto zsh = Read(templates + "/_quorctl.zsh.in");
+  const auto fish = Read(templates + "/quorctl.fish.in");
+  if (!bash || !zsh || !fish) return 1;
   // Nothing runs: the trees are only read, so a world without streams will do.
   cmd::Context ctx;
   cmd::App app(ctx);
@@ -255,8 +273,8 @@ int main(int argc, char** argv) {
                                                {"environment", docgen::Value::kEnvironment}});
   const bool ok = Write(dir + "/quorctl.1", QuorctlPage(*root)) &&
                   Write(dir + "/quorctl-sandbox.1", SandboxPage(*sandbox_root)) &&
-                  Write(dir + "/quorctl.bash", docgen::BashScript(completion)) &&
-                  Write(dir + "/_quorctl", docgen::ZshScript(completion)) &&
-                  Write(dir + "/quorctl.fish", docgen::FishScript(completion));
+                  Write(dir + "/quorctl.bash", docgen::BashScript(completion, *bash)) &&
+                  Write(dir + "/_quorctl", docgen::ZshScript(completion, *zsh)) &&
+                  Write(dir + "/quorctl.fish", docgen::FishScript(completion, *fish));
   return ok ? 0 : 1;
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,6 +37,7 @@ class CmdTest : public ::testing::Test {
   testsupport::TempDir work;
   std::map<std::string, std::string> env{{"HOME", home.path()}};
   std::shared_ptr<runtime::HTTPClient> http;
+  std::optional<std::chrono::nanoseconds> request_timeout;
 
   Outcome Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
@@ -50,6 +53,7 @@ class CmdTest : public ::testing::Test {
     };
     ctx.working_dir = work.path();
     ctx.http = http;
+    ctx.request_timeout = request_timeout;
     const int status = cmd::Run(ctx, args);
     return {status, out.str(), err.str()};
   }

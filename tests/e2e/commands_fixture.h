@@ -1,5 +1,5 @@
 // The loopback server, a home folder with a profile for it, and the canned
-// answers of the command suites.
+// answers of the command suites (from the command table).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/testsupport/command_table.h"
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/process.h"
 #include "tests/testsupport/tempdir.h"
@@ -22,33 +23,8 @@ namespace e2etest {
 
 using testsupport::ProcessResult;
 
-inline constexpr const char* kId = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
-inline const std::string kPath = std::string("/alpha/appliances/") + kId;
-
-inline const std::string kAppliance =
-    std::string(R"({"data":{"attributes":{"created":"2026-01-02T03:04:05Z","status":"enabled"},"id":")") + kId +
-    R"(","type":"appliance"}})";
-inline const std::string kWithToken =
-    std::string(R"({"data":{"attributes":{"auth_token":"new-token","created":"2026-01-02T03:04:05Z",)"
-                R"("status":"disabled"},"id":")") +
-    kId + R"(","type":"appliance"}})";
-
-inline std::string ErrorBody(int status, const std::string& title, const std::string& detail) {
-  return R"({"errors":[{"detail":")" + detail + R"(","status":)" + std::to_string(status) + R"(,"title":")" + title +
-         R"("}]})";
-}
-
-inline const std::string kNotFound = ErrorBody(404, "Not Found", "No such appliance");
-inline const std::string kNotFoundBlock = "\nError:\n\tStatus: 404\n\tTitle: Not Found\n\tDetail: No such appliance\n";
-
-inline std::string Acl(const std::string& status) {
-  return R"({"data":{"attributes":{"appliance_guid":")" + std::string(kId) +
-         R"(","path":"/acl/ip","status":")" + status + R"("},"id":"ip_acl","type":"acl"}})";
-}
-
-inline std::string Whitelist(const std::string& blocks) {
-  return R"({"data":{"attributes":{"cidr_blocks":)" + blocks + R"(},"id":"ip_acl","type":"ip_acl"}})";
-}
+// The canned answers and the command table (tests/testsupport/command_table.h).
+using namespace testsupport::commands;
 
 class Commands : public ::testing::Test {
  protected:

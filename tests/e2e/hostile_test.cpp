@@ -315,23 +315,8 @@ TEST_F(Hostile, TheSameCertificateWithTheAddressInItsSubjectAltNameIsAccepted) {
   ExpectNothingRaw(r);
 }
 
-// Each waits out the tool's 30-second time-out, so each is a test of its own
-// and they run side by side.
-TEST_F(Hostile, StallBeforeTheHeadersEndsInATimeOut) {
-  RunTransportRows({{"stall before headers", [](auto& s) { s.Expect("GET", kPath).Stall(60s).Respond(200); }, "timed out"}},
-                   [&](const std::string& host, const std::string& ca) {
-                     WriteProfile(host);
-                     return Quorctl({"lookup", kId}, ca);
-                   });
-}
-
-TEST_F(Hostile, StallAfterTheHeadersEndsInATimeOut) {
-  RunTransportRows({{"stall after headers", [](auto& s) { s.Expect("GET", kPath).Respond(200).StallAfterHeaders(); }, "timed out"}},
-                   [&](const std::string& host, const std::string& ca) {
-                     WriteProfile(host);
-                     return Quorctl({"lookup", kId}, ca);
-                   });
-}
+// Stalls that only the request time-out ends: tests/cmd/stall_test.cpp, in-process
+// with a shortened time-out.
 
 // A body as large as accepted, of the shapes that cost most to read, fits in
 // a small address space: the child gets a clean answer or a clean error.

@@ -252,4 +252,23 @@ TEST_F(Completion, ShellsLoadTheInstalledScripts) {
   EXPECT_EQ(zsh.err, "");
 }
 
+// The installed scripts pass their shells' checks: shellcheck reads bash (it
+// reads neither zsh nor fish), zsh and fish parse theirs without running them.
+TEST_F(Completion, TheInstalledScriptsPassTheShellsChecks) {
+  const std::string share = tree.Usr() + "/share";
+  struct Check {
+    std::vector<std::string> args;
+  } checks[] = {
+      {{installtest::Program("shellcheck"), "--shell=bash", "--severity=style", share + "/bash-completion/completions/quorctl"}},
+      {{installtest::Program("zsh"), "-f", "-n", share + "/zsh/vendor-completions/_quorctl"}},
+      {{installtest::Program("fish"), "--no-execute", share + "/fish/vendor_completions.d/quorctl.fish"}},
+  };
+  for (const Check& check : checks) {
+    SCOPED_TRACE(check.args[0]);
+    const auto r = RunProcess(check.args, Env());
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+  }
+}
+
 }  // namespace
