@@ -106,13 +106,14 @@ class LineInput {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return CannotRead(from, std::strerror(errno));
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
       close(fd);
       return CannotRead(from, std::strerror(EISDIR));
     }
     input->fd_ = fd;
     input->owned_ = true;
-    input->regular_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    input->regular_ = known && S_ISREG(st.st_mode);
     return input;
   }
 
@@ -283,6 +284,7 @@ class FleetRun {
         trace_(TraceStream(app)),
         secrets_(TraceSecrets(app, token_)),
         window_(std::max<std::int64_t>(16, 4 * std::int64_t{settings.parallel})),
+        start_(Clock::now()),
         resume_line_(settings.skip) {
     if (!app.ctx.http) {
       curl_ = runtime::CurlOptionsFromEnvironment(app.ctx.getenv);
@@ -292,7 +294,6 @@ class FleetRun {
   }
 
   void Run() {
-    const auto start = Clock::now();
     SignalCounter signals;
     std::thread reader([this] { ReadInput(); });
     std::vector<std::thread> workers;
@@ -301,7 +302,7 @@ class FleetRun {
     reader.join();
     for (auto& w : workers) w.join();
     EraseProgress();
-    Summary(Clock::now() - start);
+    Summary(Clock::now() - start_);
   }
 
  private:
@@ -430,7 +431,7 @@ class FleetRun {
       if (interrupts >= 1 && !stopping_.load()) Stop();
       if (interrupts >= 2) aborting_.store(true);
       if (over) return;
-      DrawProgress(false);
+      DrawProgress();
     }
   }
 
@@ -455,13 +456,13 @@ class FleetRun {
     out << std::flush;
   }
 
-  void DrawProgress(bool force) {
+  // At most ten times a second, also when output in between erases it.
+  void DrawProgress() {
     if (!app_.ctx.stderr_is_terminal) return;
     const auto now = Clock::now();
-    if (!force && now - last_draw_ < std::chrono::milliseconds(100)) return;
-    if (last_draw_ == Clock::time_point{}) first_draw_ = now;
+    if (now - last_draw_ < std::chrono::milliseconds(100)) return;
     last_draw_ = now;
-    const double seconds = std::chrono::duration<double>(now - first_draw_).count();
+    const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;
     std::string text = std::to_string(done_);
     if (total_) text += "/" + std::to_string(*total_);
@@ -481,7 +482,6 @@ class FleetRun {
     if (!drawn_) return;
     *app_.ctx.err << "\r\033[K" << std::flush;
     drawn_ = false;
-    last_draw_ = {};
   }
 
   void Summary(Clock::duration elapsed) {
@@ -506,6 +506,7 @@ class FleetRun {
   std::ostream* const trace_;
   const std::vector<std::string> secrets_;
   const std::int64_t window_;
+  const Clock::time_point start_;  // the rate and the elapsed time count from here
   runtime::CurlOptions curl_;  // each worker's client: one connection, sessions shared
 
   std::mutex mu_;
@@ -527,7 +528,6 @@ class FleetRun {
   std::int64_t failed_ = 0;
   std::int64_t resume_line_;
   bool drawn_ = false;
-  Clock::time_point first_draw_{};
   Clock::time_point last_draw_{};
 };
 

@@ -47,23 +47,24 @@ class RetryingClient : public HTTPClient {
 
   support::Result<HttpResponse> Do(const HttpRequest& request) override {
     count_->attempts = 0;
+    support::Result<HttpResponse> last;
     for (int attempt = 1;; ++attempt) {
-      if (!pace_->Wait() && attempt > 1) return last_;
+      if (!pace_->Wait() && attempt > 1) return last;
       count_->attempts = attempt;
-      last_ = inner_->Do(request);
-      if (attempt > policy_.retries || !Retryable(request, last_) || pace_->Stopped()) return std::move(last_);
+      last = inner_->Do(request);
+      if (attempt > policy_.retries || !Retryable(request, last) || pace_->Stopped()) return last;
       Duration wait = Backoff(policy_, attempt);
-      if (last_.ok()) {
-        if (auto asked = ParseRetryAfter(last_.value.Header("Retry-After"), std::chrono::system_clock::now())) {
+      if (last.ok()) {
+        if (auto asked = ParseRetryAfter(last.value.Header("Retry-After"), std::chrono::system_clock::now())) {
           wait = std::min(*asked, policy_.max_retry_after);
-          const int status = last_.value.status_code;
+          const int status = last.value.status_code;
           // The service says it is overloaded as a whole: every worker waits.
           if (status == 429 || status == 503) pace_->PauseAll(Clock::now() + wait);
         }
       }
       ++count_->retries;
       if (on_retry_) on_retry_();
-      if (!pace_->Sleep(wait)) return std::move(last_);
+      if (!pace_->Sleep(wait)) return last;
     }
   }
 
@@ -73,7 +74,6 @@ class RetryingClient : public HTTPClient {
   std::shared_ptr<Pace> pace_;
   std::shared_ptr<AttemptCount> count_;
   std::function<void()> on_retry_;
-  support::Result<HttpResponse> last_;
 };
 
 }  // namespace
