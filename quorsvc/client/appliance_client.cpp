@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "quorsvc/client/operations/endpoint.h"
 #include "quorsvc/client/operations/operations_client.h"
 
 namespace quorsvc::client {

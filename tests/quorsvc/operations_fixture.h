@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "quorsvc/client/operations/endpoints.h"
 #include "quorsvc/client/operations/operations_client.h"
 #include "runtime/transport.h"
 #include "tests/testsupport/https_server.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "quorsvc/client/operations/operations_client.h"
+#include "quorsvc/client/operations/endpoints.h"
 #include "quorsvc/models/models.h"
 
 namespace {

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_delete_guid_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
-using DeleteAppliancesGUIDOK = Response<DeleteAppliancesGUIDRoute, 200, models::AppliancesDeleteGUIDResponse>;
+// DeleteAppliancesGUIDOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(DeleteAppliancesGUID);  // 400, 401, 403, 404
 
 using DeleteAppliancesGUIDReader = Reader<DeleteAppliancesGUIDOK, QUORSVC_STANDARD_ERROR_TYPES(DeleteAppliancesGUID)>;

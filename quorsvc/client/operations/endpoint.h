@@ -1,4 +1,4 @@
-// What every endpoint shares: its route (from operations.def), the typed
+// What every endpoint shares: its route (declarations.h), the typed
 // answers it documents, the reader that picks one by status code, and the
 // adapters between the wire documents and the runtime's body readers/writers.
 //
@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "quorsvc/client/operations/declarations.h"
 #include "quorsvc/models/any.h"
 #include "quorsvc/models/document.h"
 #include "quorsvc/models/error_response.h"
@@ -32,20 +33,6 @@ namespace quorsvc::client::operations {
 
 // The media type of the API's documents: every request body is written as it.
 inline constexpr const char* kJSONAPIMediaType = "application/vnd.api+json";
-
-// ---- Routes -------------------------------------------------------------
-
-// One <Operation>Route per row of operations.def: kID, kMethod, kPath.
-#define QUORSVC_OPERATION(OPERATION, METHOD, PATH, AUTH, SUCCESS) \
-  struct OPERATION##Route {                                       \
-    static constexpr std::string_view kID = #OPERATION;           \
-    static constexpr std::string_view kMethod = METHOD;           \
-    static constexpr std::string_view kPath = PATH;               \
-  };
-#include "quorsvc/client/operations/operations.def"
-
-// The Success column of an operation whose method returns only a failure.
-struct ErrorOnly {};
 
 // ---- Texts of the typed answers -----------------------------------------
 
@@ -113,9 +100,6 @@ class DecodeTarget : public runtime::Unmarshaler {
 
 // ---- Payloads -----------------------------------------------------------
 
-// The Payload column of an answer whose body is not read.
-struct NoPayload {};
-
 // The Payload member of a typed answer: a reference to a record document, or
 // a free-form value held as it is.
 template <class P>
@@ -178,7 +162,7 @@ const models::ErrorResponse* ErrorPayloadOf(const Slot& slot) {
 
 
 // The answer to one documented status of one route.
-template <class Route, int Code, class P = NoPayload>
+template <class Route, int Code, class P>
 class Response : public TypedAnswer, public PayloadSlot<P> {
   static_assert(!OutcomeName(Code).empty(), "no outcome name for this status code");
 

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_guid_acl_ip_get_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
-using GetAppliancesGUIDACLIPOK = Response<GetAppliancesGUIDACLIPRoute, 200, models::AppliancesGUIDACLIPGetResponse>;
+// GetAppliancesGUIDACLIPOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(GetAppliancesGUIDACLIP);  // 400, 401, 403, 404
 
 using GetAppliancesGUIDACLIPReader =

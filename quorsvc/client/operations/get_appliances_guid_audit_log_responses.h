@@ -2,13 +2,12 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_guid_audit_log_get_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
 // clang-format off
-using GetAppliancesGUIDAuditLogOK = Response<GetAppliancesGUIDAuditLogRoute, 200, models::AppliancesGUIDAuditLogGetResponse>;
+// GetAppliancesGUIDAuditLogOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(GetAppliancesGUIDAuditLog);  // 400, 401, 403, 404
 // clang-format on
 

@@ -2,13 +2,12 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_guid_pass_phrase_get_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
 // clang-format off
-using GetAppliancesGUIDPassphrasesIDOK = Response<GetAppliancesGUIDPassphrasesIDRoute, 200, models::AppliancesGUIDPassPhraseGetResponse>;
+// GetAppliancesGUIDPassphrasesIDOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(GetAppliancesGUIDPassphrasesID);  // 400, 401, 403, 404
 // clang-format on
 

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_get_guid_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
-using GetAppliancesGUIDOK = Response<GetAppliancesGUIDRoute, 200, models::AppliancesGetGUIDResponse>;
+// GetAppliancesGUIDOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(GetAppliancesGUID);  // 400, 401, 403, 404
 
 using GetAppliancesGUIDReader = Reader<GetAppliancesGUIDOK, QUORSVC_STANDARD_ERROR_TYPES(GetAppliancesGUID)>;

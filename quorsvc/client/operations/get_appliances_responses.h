@@ -2,12 +2,11 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_get_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
-using GetAppliancesOK = Response<GetAppliancesRoute, 200, models::AppliancesGetResponse>;
+// GetAppliancesOK, the answer a success returns, is declared in declarations.h.
 using GetAppliancesUnauthorized = Response<GetAppliancesRoute, 401, models::ErrorResponse>;
 using GetAppliancesForbidden = Response<GetAppliancesRoute, 403, models::ErrorResponse>;
 

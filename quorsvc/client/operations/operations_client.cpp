@@ -3,6 +3,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "quorsvc/client/operations/endpoints.h"
+
 namespace quorsvc::client::operations {
 
 namespace {

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_guid_acl_patch_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
-using PatchAppliancesGUIDACLOK = Response<PatchAppliancesGUIDACLRoute, 200, models::AppliancesGUIDACLPatchResponse>;
+// PatchAppliancesGUIDACLOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(PatchAppliancesGUIDACL);  // 400, 401, 403, 404
 
 using PatchAppliancesGUIDACLReader =

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_patch_guid_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
-using PatchAppliancesGUIDOK = Response<PatchAppliancesGUIDRoute, 200, models::AppliancesPatchGUIDResponse>;
+// PatchAppliancesGUIDOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(PatchAppliancesGUID);  // 400, 401, 403, 404
 
 using PatchAppliancesGUIDReader = Reader<PatchAppliancesGUIDOK, QUORSVC_STANDARD_ERROR_TYPES(PatchAppliancesGUID)>;

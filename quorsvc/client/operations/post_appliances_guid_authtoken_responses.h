@@ -2,13 +2,12 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_guid_authtoken_post_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
 // clang-format off
-using PostAppliancesGUIDAuthtokenOK = Response<PostAppliancesGUIDAuthtokenRoute, 200, models::AppliancesGUIDAuthtokenPostResponse>;
+// PostAppliancesGUIDAuthtokenOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(PostAppliancesGUIDAuthtoken);  // 400, 401, 403, 404
 // clang-format on
 

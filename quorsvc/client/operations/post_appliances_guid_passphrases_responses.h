@@ -2,13 +2,12 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_guid_pass_phrases_post_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
 // clang-format off
-using PostAppliancesGUIDPassphrasesOK = Response<PostAppliancesGUIDPassphrasesRoute, 200, models::AppliancesGUIDPassPhrasesPostResponse>;
+// PostAppliancesGUIDPassphrasesOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(PostAppliancesGUIDPassphrases);  // 400, 401, 403, 404
 using PostAppliancesGUIDPassphrasesConflict = Response<PostAppliancesGUIDPassphrasesRoute, 409, models::ErrorResponse>;
 // clang-format on

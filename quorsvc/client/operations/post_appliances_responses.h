@@ -2,12 +2,11 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_post_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
-using PostAppliancesCreated = Response<PostAppliancesRoute, 201, models::AppliancesPostResponse>;
+// PostAppliancesCreated, the answer a success returns, is declared in declarations.h.
 using PostAppliancesBadRequest = Response<PostAppliancesRoute, 400, models::ErrorResponse>;
 using PostAppliancesConflict = Response<PostAppliancesRoute, 409, models::ErrorResponse>;
 using PostAppliancesDefault = DefaultResponse<PostAppliancesRoute, models::ErrorResponse>;

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "quorsvc/client/operations/endpoint.h"
-#include "quorsvc/models/appliances_guid_acl_ip_put_response.h"
 #include "quorsvc/models/error_response.h"
 
 namespace quorsvc::client::operations {
 
-using PutAppliancesGUIDACLIPOK = Response<PutAppliancesGUIDACLIPRoute, 200, models::AppliancesGUIDACLIPPutResponse>;
+// PutAppliancesGUIDACLIPOK, the answer a success returns, is declared in declarations.h.
 QUORSVC_STANDARD_ERRORS(PutAppliancesGUIDACLIP);  // 400, 401, 403, 404
 
 using PutAppliancesGUIDACLIPReader =
