@@ -24,6 +24,7 @@
 #include "runtime/retry.h"
 #include "runtime/trace.h"
 #include "support/quote.h"
+#include "support/text.h"
 
 namespace cmd {
 namespace {
@@ -38,14 +39,7 @@ support::Error InvalidFlag(const std::string& value, const char* flag, const std
                            "\" flag: expected " + expected);
 }
 
-// A whole number from `low` to `high`, written in decimal digits only.
-std::optional<std::int64_t> Count(const std::string& text, std::int64_t low, std::int64_t high) {
-  std::int64_t n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || text[0] == '-' || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (n < low || n > high) return std::nullopt;
-  return n;
-}
+using support::ParseBoundedDecimal;
 
 struct FleetSettings {
   int parallel = kDefaultParallel;
@@ -58,12 +52,12 @@ support::Result<FleetSettings> ParseFleetFlags(const FleetFlags& flags) {
   FleetSettings s;
   const std::string range = "a number from 1 to " + std::to_string(kMaxParallel);
   if (!flags.parallel.empty()) {
-    auto n = Count(flags.parallel, 1, kMaxParallel);
+    auto n = ParseBoundedDecimal(flags.parallel, 1, kMaxParallel);
     if (!n) return InvalidFlag(flags.parallel, "parallel", range);
     s.parallel = static_cast<int>(*n);
   }
   if (!flags.retries.empty()) {
-    auto n = Count(flags.retries, 0, kMaxRetries);
+    auto n = ParseBoundedDecimal(flags.retries, 0, kMaxRetries);
     if (!n) return InvalidFlag(flags.retries, "retries", "a number from 0 to " + std::to_string(kMaxRetries));
     s.retries = static_cast<int>(*n);
   }
@@ -75,7 +69,7 @@ support::Result<FleetSettings> ParseFleetFlags(const FleetFlags& flags) {
     s.rate = r;
   }
   if (!flags.skip.empty()) {
-    auto n = Count(flags.skip, 0, INT64_MAX);
+    auto n = ParseBoundedDecimal(flags.skip, 0, INT64_MAX);
     if (!n) return InvalidFlag(flags.skip, "skip", "a number of lines");
     s.skip = *n;
   }
@@ -558,27 +552,28 @@ void AddFleetFlags(Command& command, FleetFlags& flags) {
   f.String(&flags.skip, "skip", "", "With --from: pass over the first N lines of FILE, to resume a run.").hidden = true;
 }
 
-support::Error CheckSingleRun(const App& app, const FleetFlags& flags) {
+support::Result<int> CheckSingleRun(const App& app, const FleetFlags& flags) {
   const std::pair<const char*, const std::string*> fleet_only[] = {
       {"parallel", &flags.parallel}, {"retries", &flags.retries}, {"rate", &flags.rate}, {"skip", &flags.skip}};
   for (const auto& [name, value] : fleet_only) {
     if (!value->empty()) return support::NewError(std::string("--") + name + " needs --from");
   }
-  if (auto retries = Variable(app.ctx, kRetriesVariable); retries && !Count(*retries, 0, kMaxRetries)) {
-    return support::NewError("invalid value " + support::Quote(*retries) + " for " + kRetriesVariable +
+  const auto variable = Variable(app.ctx, kRetriesVariable);
+  if (!variable) return 0;
+  const auto retries = ParseBoundedDecimal(*variable, 0, kMaxRetries);
+  if (!retries) {
+    return support::NewError("invalid value " + support::Quote(*variable) + " for " + kRetriesVariable +
                              ": expected a number from 0 to " + std::to_string(kMaxRetries));
   }
-  return nullptr;
+  return static_cast<int>(*retries);
 }
 
-std::shared_ptr<runtime::HTTPClient> SingleRunClient(App& app, const std::optional<std::string>& token) {
-  auto variable = Variable(app.ctx, kRetriesVariable);
-  const auto retries = variable ? Count(*variable, 0, kMaxRetries) : std::nullopt;
-  if (!retries || *retries == 0) return nullptr;
+std::shared_ptr<runtime::HTTPClient> SingleRunClient(App& app, const std::optional<std::string>& token, int retries) {
+  if (retries == 0) return nullptr;
   std::shared_ptr<runtime::HTTPClient> http = app.ctx.http;
   if (!http) http = runtime::NewCurlClient(runtime::CurlOptionsFromEnvironment(app.ctx.getenv));
   if (std::ostream* trace = TraceStream(app)) http = runtime::NewTracingClient(http, *trace, TraceSecrets(app, token));
-  return runtime::NewRetryingClient(http, {.retries = static_cast<int>(*retries)}, nullptr, nullptr);
+  return runtime::NewRetryingClient(http, {.retries = retries}, nullptr, nullptr);
 }
 
 support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags,

@@ -116,13 +116,14 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
       if (!token.ok()) return token.err;
       return RunFleet(app, row, *fleet, token.value, args);
     }
-    if (auto err = CheckSingleRun(app, *fleet)) return err;
+    auto retries = CheckSingleRun(app, *fleet);
+    if (!retries.ok()) return retries.err;
     auto id = CheckArguments(row, args);
     if (!id.ok()) return id.err;
     auto token = ChooseToken(app, row.token);
     if (!token.ok()) return token.err;
     Invocation inv{app, id.value, args, *app.ctx.out,
-                   NewAppService(app, token.value, SingleRunClient(app, token.value))};
+                   NewAppService(app, token.value, SingleRunClient(app, token.value, retries.value))};
     support::Error err = row.run(inv);
     if (inv.failed && app.json()) app.service_failed = true;
     return err;

@@ -6,6 +6,7 @@
 
 #include "sandbox/random.h"
 #include "sandbox/wire.h"
+#include "support/text.h"
 
 namespace sandbox {
 
@@ -563,7 +564,7 @@ Response Api::Impl::AuditLog(Call& call) {
   for (const auto& n : numbers) {
     const std::string* text = param(n.key);
     if (text == nullptr) continue;
-    const auto value = ParseBoundedInt(*text, 1, n.max);
+    const auto value = support::ParseBoundedDecimal(*text, 1, n.max);
     if (!value) {
       return ErrorResponse(400, std::string(n.key) + " must be a whole number from 1 to " + std::to_string(n.max) +
                                     ", received '" + *text + "'.");
@@ -621,7 +622,7 @@ Response Api::Impl::Age(Call& call) {
     const json& hours = doc.ok() ? Member(doc.value, "hours") : json();
     text = hours.is_number_integer() ? std::to_string(hours.get<std::int64_t>()) : Dump(hours);
   }
-  const auto hours = ParseBoundedInt(text, 1, kMaxAgeHours);
+  const auto hours = support::ParseBoundedDecimal(text, 1, kMaxAgeHours);
   if (!hours) {
     return ErrorResponse(400, "Give the hours to age the appliance by as ?hours=N or {\"hours\": N}, N from 1 to " +
                                   std::to_string(kMaxAgeHours) + ".");

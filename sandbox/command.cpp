@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sandbox/wire.h"
+#include "support/text.h"
 
 namespace sandbox {
 namespace {
@@ -78,8 +79,8 @@ support::Error OutOfRange(std::string_view flag, std::int64_t min, std::int64_t 
 support::Error ReadRange(const std::string& text, std::uint64_t& from, std::uint64_t& to) {
   if (text.empty()) return nullptr;
   const std::size_t dash = text.find('-');
-  const auto first = ParseBoundedInt(std::string_view(text).substr(0, dash), 1, INT64_MAX);
-  const auto last = dash == std::string::npos ? first : ParseBoundedInt(std::string_view(text).substr(dash + 1), 1, INT64_MAX);
+  const auto first = support::ParseBoundedDecimal(std::string_view(text).substr(0, dash), 1, INT64_MAX);
+  const auto last = dash == std::string::npos ? first : support::ParseBoundedDecimal(std::string_view(text).substr(dash + 1), 1, INT64_MAX);
   if (!first || !last || *last < *first) {
     return support::NewError("--fail-requests must be N or N-M with 1 <= N <= M, received '" + text + "'");
   }
@@ -135,7 +136,7 @@ support::Result<ServerOptions> ReadServerOptions(const Options& options) {
       {"preload", options.preload, 0, static_cast<std::int64_t>(kMaxPreload), preload},
   };
   for (const auto& n : numbers) {
-    const auto value = ParseBoundedInt(n.text, n.min, n.max);
+    const auto value = support::ParseBoundedDecimal(n.text, n.min, n.max);
     if (!value) return OutOfRange(n.flag, n.min, n.max, n.text);
     n.value = *value;
   }

@@ -141,7 +141,7 @@ std::optional<Ipv4Block> ParseIpv4Block(std::string_view text) {
   std::string_view addr = text.substr(0, slash);
   if (slash != std::string_view::npos) {
     const std::string_view digits = text.substr(slash + 1);
-    const auto prefix = ParseBoundedInt(digits, 0, 32);
+    const auto prefix = support::ParseBoundedDecimal(digits, 0, 32);
     if (!prefix || digits.size() > 2) return std::nullopt;
     block.prefix = static_cast<int>(*prefix);
   }
@@ -150,7 +150,7 @@ std::optional<Ipv4Block> ParseIpv4Block(std::string_view text) {
     if ((group < 3) != (dot != std::string_view::npos)) return std::nullopt;
     const std::string_view part = addr.substr(0, dot);
     if (part.empty() || part.size() > 3) return std::nullopt;
-    const auto value = ParseBoundedInt(part, 0, 255);
+    const auto value = support::ParseBoundedDecimal(part, 0, 255);
     if (!value) return std::nullopt;
     block.address = (block.address << 8) | static_cast<std::uint32_t>(*value);
     addr = dot == std::string_view::npos ? std::string_view() : addr.substr(dot + 1);
@@ -176,26 +176,15 @@ std::string FormatTime(Clock::time_point t) {
 
 std::optional<Clock::time_point> ParseDay(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const auto year = ParseBoundedInt(text.substr(0, 4), 1970, 9999);
-  const auto month = ParseBoundedInt(text.substr(5, 2), 1, 12);
-  const auto day = ParseBoundedInt(text.substr(8, 2), 1, 31);
+  const auto year = support::ParseBoundedDecimal(text.substr(0, 4), 1970, 9999);
+  const auto month = support::ParseBoundedDecimal(text.substr(5, 2), 1, 12);
+  const auto day = support::ParseBoundedDecimal(text.substr(8, 2), 1, 31);
   if (!year || !month || !day) return std::nullopt;
   const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(*year)),
                                         std::chrono::month(static_cast<unsigned>(*month)),
                                         std::chrono::day(static_cast<unsigned>(*day))};
   if (!ymd.ok()) return std::nullopt;  // 2024-02-30 and the like
   return Clock::time_point(std::chrono::sys_days(ymd));
-}
-
-std::optional<std::int64_t> ParseBoundedInt(std::string_view text, std::int64_t min, std::int64_t max) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < min || value > max) return std::nullopt;
-  return value;
 }
 
 std::size_t Utf8Length(std::string_view text) {

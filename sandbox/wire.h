@@ -65,8 +65,6 @@ std::string FormatTime(Clock::time_point t);
 // A calendar day "YYYY-MM-DD" as the UTC midnight that starts it.
 std::optional<Clock::time_point> ParseDay(std::string_view text);
 
-// A decimal integer in [min, max] written with digits only.
-std::optional<std::int64_t> ParseBoundedInt(std::string_view text, std::int64_t min, std::int64_t max);
 
 // The number of characters of UTF-8 text (code points, not bytes).
 std::size_t Utf8Length(std::string_view text);

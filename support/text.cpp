@@ -1,5 +1,8 @@
 #include "support/text.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace support {
 
 namespace {
@@ -18,6 +21,17 @@ std::string ShiftCase(std::string_view text, char from, char to) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::optional<std::int64_t> ParseBoundedDecimal(std::string_view text, std::int64_t low, std::int64_t high) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+  }
+  std::int64_t n = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) return std::nullopt;
+  if (n < low || n > high) return std::nullopt;
+  return n;
+}
 
 std::string AsciiLower(std::string_view text) { return ShiftCase(text, 'A', 'a'); }
 std::string AsciiUpper(std::string_view text) { return ShiftCase(text, 'a', 'A'); }

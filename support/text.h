@@ -1,7 +1,9 @@
-// Small text helpers the whole tool shares: ASCII case, trimming, joining and
-// hexadecimal digits. Bytes outside ASCII pass through unchanged.
+// Small text helpers the whole tool shares: ASCII case, trimming, joining,
+// digits and bounded decimal counts. Bytes outside ASCII pass through unchanged.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,11 @@ inline constexpr char kHexUpper[] = "0123456789ABCDEF";
 // ASCII digits only, whatever the locale.
 bool IsDigit(char c);
 bool IsHexDigit(char c);
+
+// A whole number from `low` to `high`, written in ASCII decimal digits only: no
+// sign, no blanks, leading zeros allowed. Out of range or too large for 64
+// bits: nothing.
+std::optional<std::int64_t> ParseBoundedDecimal(std::string_view text, std::int64_t low, std::int64_t high);
 
 // Only A-Z and a-z change.
 std::string AsciiLower(std::string_view text);
