@@ -1,5 +1,5 @@
 // The escaping policies of support/escape.h: server text on a terminal, the
-// %q-style quoting of the tool's messages, JSON string literals. Each is
+// quoted values in the tool's messages, JSON string literals. Each is
 // checked against the independent UTF-8 decoder of fuzz_support.h rather than
 // against the code's own, and the JSON ones against the JSON library's reader.
 #include <nlohmann/json.hpp>
