@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/text.h"
-#include "tests/sandbox/quorctl_fixture.h"
+#include "tests/testsupport/sandbox_quorctl_fixture.h"
 #include "tests/testsupport/real_servers.h"
 
 namespace sandboxtest {

@@ -1,7 +1,7 @@
 // Registration, tokens and roles, status changes and deregistration.
 #include <regex>
 
-#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/sandbox_fixture.h"
 
 namespace sandboxtest {
 namespace {

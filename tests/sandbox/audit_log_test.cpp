@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "sandbox/wire.h"
-#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/sandbox_fixture.h"
 
 namespace sandboxtest {
 namespace {

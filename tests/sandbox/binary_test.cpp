@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "sandbox/pki.h"
-#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/sandbox_fixture.h"
 #include "tests/testsupport/process.h"
 #include "tests/testsupport/tempdir.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sandbox/profile.h"
-#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/sandbox_fixture.h"
 #include "tests/testsupport/process.h"
 #include "tests/testsupport/tempdir.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/sandbox_fixture.h"
 
 namespace sandboxtest {
 namespace {

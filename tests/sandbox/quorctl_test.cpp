@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "sandbox/wire.h"
-#include "tests/sandbox/quorctl_fixture.h"
+#include "tests/testsupport/sandbox_quorctl_fixture.h"
 
 namespace sandboxtest {
 namespace {

@@ -1,6 +1,6 @@
 // Unknown paths and methods, the documented 405s, a base path, and hostile
 // requests: every answer is a JSON:API document.
-#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/sandbox_fixture.h"
 
 namespace sandboxtest {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/sandbox/quorctl_fixture.h"
+#include "tests/testsupport/sandbox_quorctl_fixture.h"
 
 #include <regex>
 

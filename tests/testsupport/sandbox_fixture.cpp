@@ -1,4 +1,4 @@
-#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/sandbox_fixture.h"
 
 #include <random>
 

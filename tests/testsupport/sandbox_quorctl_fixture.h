@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sandbox/fixture.h"
+#include "tests/testsupport/sandbox_fixture.h"
 #include "tests/testsupport/process.h"
 #include "tests/testsupport/tempdir.h"
 
