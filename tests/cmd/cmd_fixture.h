@@ -22,6 +22,7 @@ struct Outcome {
   int status;
   std::string out;
   std::string err;
+  std::string trace;  // with trace_apart: what QUORCTL_DEBUG traced
 };
 
 inline constexpr const char* kProfileYaml =
@@ -38,10 +39,11 @@ class CmdTest : public ::testing::Test {
   std::map<std::string, std::string> env{{"HOME", home.path()}};
   std::shared_ptr<runtime::HTTPClient> http;
   std::optional<std::chrono::nanoseconds> request_timeout;
+  bool trace_apart = false;  // the trace to Outcome::trace, not standard error
 
   Outcome Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
-    std::ostringstream out, err;
+    std::ostringstream out, err, trace;
     cmd::Context ctx;
     ctx.in = &in;
     ctx.out = &out;
@@ -54,8 +56,9 @@ class CmdTest : public ::testing::Test {
     ctx.working_dir = work.path();
     ctx.http = http;
     ctx.request_timeout = request_timeout;
+    if (trace_apart) ctx.trace = &trace;
     const int status = cmd::Run(ctx, args);
-    return {status, out.str(), err.str()};
+    return {status, out.str(), err.str(), trace.str()};
   }
 
   std::string WriteHomeConfig(const std::string& name, const std::string& content) {

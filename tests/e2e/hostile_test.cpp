@@ -4,19 +4,17 @@
 // control byte on standard output or standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "support/termsafe.h"
+#include "tests/testsupport/hostile_answers.h"
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/process.h"
 #include "tests/testsupport/raw_tls_server.h"
@@ -27,170 +25,49 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::ProcessResult;
 
-constexpr const char* kId = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
-const std::string kPath = std::string("/alpha/appliances/") + kId;
-const std::string kTokens[] = {"admin-secret", "superadmin-secret", "mfr-secret"};
+using namespace testsupport::hostile;
 
-// What would reach the terminal raw: C0 controls other than tab and line
-// feed, DEL, C1 controls and bytes that are not UTF-8. Empty when clean.
-std::string RawControl(std::string_view text) {
-  if (auto bad = support::FindInvalidUTF8(text); bad != std::string_view::npos) {
-    return "invalid UTF-8 at " + std::to_string(bad);
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const bool c0 = c < 0x20 && c != '\t' && c != '\n';
-    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c0 || c == 0x7F || c1) return "control byte at " + std::to_string(i);
-  }
-  return "";
-}
+const std::string kPath = std::string("/alpha/appliances/") + kId;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-// Every command that calls the service, and the status it exits with after a
-// service failure.
-struct ServiceCommand {
-  std::vector<std::string> args;
-  int failure_status;
-  std::string heading;  // the first line after the configuration line
-};
-
-std::vector<ServiceCommand> ServiceCommands() {
-  const std::string id = kId;
-  return {
-      {{"lookup", id}, 0, "Unable to look up appliance '" + id + "'"},
-      {{"enable", id}, 0, "Unable to enable appliance '" + id + "'"},
-      {{"disable", id}, 0, ""},
-      {{"resetauth", id}, 0, ""},
-      {{"deregister", id}, 0, ""},
-      {{"register", id}, 255, ""},
-      {{"passphrases", id}, 0, "Unable to look up appliance '" + id + "'"},
-      {{"passphrase", id, "pp"}, 0, "Unable to look up appliance passphrase for '" + id + "'"},
-      {{"genpassphrase", id, "pp", "--auth-token", "own-token"}, 0, "Unable to generate a new passphrase for '" + id + "'"},
-      {{"lookupacl", id}, 0, ""},
-      {{"enableacl", id}, 0, ""},
-      {{"disableacl", id}, 0, ""},
-      {{"lookupnetworkacl", id}, 0, "Unable to look up the network ACL for appliance '" + id + "'"},
-      {{"updatenetworkacl", id, "10.0.0.0/8"}, 0, "Unable to update the network ACL for appliance '" + id + "'"},
-      {{"auditlog", id}, 255, ""},
-  };
-}
-
-std::string Raw(const std::string& status_line, const std::string& content_type, const std::string& body) {
-  return "HTTP/1.1 " + status_line + "\r\nContent-Type: " + content_type +
-         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
 
 class Hostile : public ::testing::Test {
  protected:
   testsupport::TempDir home;
 
-  void WriteProfile(const std::string& host) {
-    home.Write(".quorctl.yaml", "development:\n  dsn: https://" + host + "/alpha\n  admintoken: " + kTokens[0] +
-                                    "\n  superadmintoken: " + kTokens[1] + "\n  mfrtoken: " + kTokens[2] + "\n");
-  }
+  void WriteProfile(const std::string& host) { home.Write(".quorctl.yaml", ProfileYaml(host)); }
 
   ProcessResult Quorctl(const std::vector<std::string>& args, const std::string& ca_file,
                         std::size_t address_space_limit = 0) {
     return testsupport::RunQuorctl(
         args, {.home = home.path(),
                .ca_file = ca_file,
-               .secrets = {std::begin(kTokens), std::end(kTokens)},
+               .secrets = kTokens,
                // A hang guard only: the tool's own time-out is 30 seconds.
                .options = {.timeout = 120s, .address_space_limit = address_space_limit}});
   }
 
   std::string ConfigLine() const { return "Using config file: " + home.File(".quorctl.yaml"); }
-
-  // Nothing raw on either stream, no configured token anywhere, no forged line.
-  void ExpectNothingRaw(const ProcessResult& r) {
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(RawControl(r.out), "") << testing::PrintToString(r.out);
-    EXPECT_EQ(RawControl(r.err), "") << testing::PrintToString(r.err);
-    EXPECT_EQ(RawControl(r.trace), "") << testing::PrintToString(r.trace);
-    for (const std::string& token : kTokens) {
-      EXPECT_EQ(r.out.find(token), std::string::npos) << token;
-      EXPECT_EQ(r.err.find(token), std::string::npos) << token;
-    }
-    EXPECT_EQ(r.out.find("\n\tID: forged"), std::string::npos) << r.out;
-  }
-
-  // JSON mode: standard output is JSON Lines and nothing else; a failure is
-  // the error object and exit status 1.
-  void ExpectJsonLines(const ProcessResult& r, bool success_answer) {
-    EXPECT_EQ(r.err, ConfigLine() + "\n");
-    ASSERT_FALSE(r.out.empty());
-    ASSERT_EQ(r.out.back(), '\n');
-    nlohmann::json last;
-    for (std::size_t start = 0; start < r.out.size();) {
-      const std::size_t end = r.out.find('\n', start);
-      ASSERT_NO_THROW(last = nlohmann::json::parse(r.out.substr(start, end - start))) << r.out;
-      start = end + 1;
-    }
-    if (last.contains("error")) {
-      EXPECT_EQ(r.exit_code, 1);
-      EXPECT_TRUE(last["error"]["status"].is_number_integer()) << last;
-    } else {
-      EXPECT_TRUE(success_answer) << r.out;
-      EXPECT_EQ(r.exit_code, 0);
-    }
-  }
 };
 
-// Error answers whose texts carry terminal escapes: an OSC 52 clipboard write,
-// C1 controls, CR, a line feed that would forge a line, a reason phrase with
-// ESC and a raw 0x9b, and bytes that are not UTF-8.
+// Every hostile answer against every command runs in-process
+// (tests/cmd/hostile_test.cpp); through the binary, a few commands show that
+// what reaches the real streams and the trace is as clean, in both modes.
 TEST_F(Hostile, ErrorTextsReachNoStreamRaw) {
-  const std::string forged = R"(\u009b2J\r\n\tID: forged)";
-  struct Answer {
-    std::string name;
-    std::string raw;
-    std::string shown;  // a piece of what the operator sees, escaped
-    std::string hidden_by = "";  // a command that reports this answer without that piece
-  } answers[] = {
-      {"OSC 52 title, C1, CR and a forged line in the detail",
-       Raw("404 Not Found", "application/vnd.api+json",
-           R"({"errors":[{"detail":")" + forged + R"(","status":404,"title":"\u001b]52;c;cHduZWQ=\u0007"}]})"),
-       "\\x1b]52;c;cHduZWQ=\\x07"},
-      {"reason phrase with ESC and byte 0x9b",
-       Raw("503 Busy\x1b[2J\x9b" "31m", "application/vnd.api+json", "{}"), "Busy\\x1b[2J\\x9b31m",
-       "register"},  // its answer to any other status says "Empty error response"
-      {"bytes that are not UTF-8 in the title",
-       Raw("404 Not Found", "application/vnd.api+json",
-           "{\"errors\":[{\"detail\":\"d\",\"status\":404,\"title\":\"\xff\x9b\x1b[2J\"}]}"),
-       "invalid JSON"},
-      {"control bytes in a success answer",
-       Raw("200 OK", "application/vnd.api+json",
-           R"({"data":{"attributes":{"status":"\u001b[31menabled\n\tID: forged","created":"\u009b"},"id":"x\u0007",)"
-           R"("type":"appliance"}})"),
-       ""},
-  };
-  for (const Answer& answer : answers) {
+  const std::vector<std::string> through_binary = {"lookup", "register", "genpassphrase", "auditlog"};
+  const auto pki = std::make_shared<const testsupport::TestPki>();  // one key pair for every server
+  for (const Answer& answer : Answers()) {
     for (const ServiceCommand& command : ServiceCommands()) {
+      if (std::find(through_binary.begin(), through_binary.end(), command.args[0]) == through_binary.end()) continue;
       SCOPED_TRACE(answer.name + ": " + command.args[0]);
       for (const bool json : {false, true}) {
-        testsupport::RawTlsServer server(answer.raw);
+        testsupport::RawTlsServer server(answer.raw, pki);
         WriteProfile(server.host());
         std::vector<std::string> args = command.args;
         if (json) args.insert(args.begin(), {"-o", "json"});
         const ProcessResult r = Quorctl(args, server.ca_file());
-        EXPECT_EQ(server.Requests().size(), 1u);
-        ExpectNothingRaw(r);
-        if (json) {
-          ExpectJsonLines(r, answer.shown.empty());
-          continue;
-        }
-        EXPECT_EQ(FirstLine(r.out), ConfigLine());
-        if (answer.shown.empty()) continue;  // a success answer: each command prints what fits it
-        EXPECT_EQ(r.exit_code, command.failure_status) << r.out << r.err;
-        if (!command.heading.empty()) {
-          EXPECT_NE(r.out.find("\n" + command.heading + "\n"), std::string::npos) << r.out;
-        }
-        if (command.args[0] != answer.hidden_by) {
-          EXPECT_NE((r.out + r.err).find(answer.shown), std::string::npos) << r.out << r.err;
-        }
+        EXPECT_FALSE(r.trace.empty()) << "the trace was on";
+        ExpectHandled(r, answer, command, json, ConfigLine(), server.Requests().size());
       }
     }
   }

@@ -58,6 +58,8 @@ RawTlsServer::RawTlsServer(std::string raw_response, std::shared_ptr<const TestP
 
 RawTlsServer::~RawTlsServer() {
   stop_ = true;
+  // Wakes the accept loop's poll at once instead of at its next time-out.
+  shutdown(listen_fd_, SHUT_RDWR);
   thread_.join();
   close(listen_fd_);
   SSL_CTX_free(Ctx(ctx_));
