@@ -35,8 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxLine = 64 * 1024;
 
 support::Error InvalidFlag(const std::string& value, const char* flag, const std::string& expected) {
-  return support::NewError("invalid argument " + support::Quote(value) + " for \"--" + flag +
-                           "\" flag: expected " + expected);
+  return support::cli::InvalidFlagValue(value, std::string("--") + flag, "expected " + expected);
 }
 
 using support::ParseBoundedDecimal;
@@ -276,7 +275,8 @@ class FleetRun {
         total_(total),
         pace_(std::make_shared<runtime::Pace>(settings.rate)),
         trace_(TraceStream(app)),
-        secrets_(TraceSecrets(app, token_)),
+        // The token files are read only when a trace needs their values masked.
+        secrets_(trace_ ? TraceSecrets(app, token_) : std::vector<std::string>{}),
         window_(std::max<std::int64_t>(16, 4 * std::int64_t{settings.parallel})),
         start_(Clock::now()),
         resume_line_(settings.skip) {

@@ -1,6 +1,6 @@
 #include "runtime/http.h"
 
-#include <strings.h>
+#include "support/text.h"
 
 namespace runtime {
 
@@ -12,15 +12,11 @@ bool IsTokenChar(unsigned char c) {
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool EqualFold(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 }  // namespace
 
 std::optional<std::string> FindHeader(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
-    if (EqualFold(key, name)) return value;
+    if (support::EqualFoldAscii(key, name)) return value;
   }
   return std::nullopt;
 }

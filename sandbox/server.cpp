@@ -78,10 +78,11 @@ Request FromHttp(const httplib::Request& req) {
 // Registers the preloaded appliances through the API itself, so they are
 // like any other.
 support::Error Preload(Api& api, const std::string& base_path, std::size_t count) {
+  const std::string target = NormalizeBasePath(base_path) + "/appliances";
   for (std::size_t i = 1; i <= count; ++i) {
     Request request;
     request.method = "POST";
-    request.target = NormalizeBasePath(base_path) + "/appliances";
+    request.target = target;
     request.body = Dump(json{{"data", {{"id", PreloadGuid(i)}, {"type", "appliance"}}}});
     request.client_ip = kLoopback;
     const Response response = api.Handle(request);

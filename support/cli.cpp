@@ -95,10 +95,12 @@ struct Found {
 
 }  // namespace
 
+Error InvalidFlagValue(std::string_view value, std::string_view flag_display, const std::string& why) {
+  return NewError("invalid argument " + Quote(value) + " for " + Quote(flag_display) + " flag: " + why);
+}
+
 Error Flag::Set(std::string_view value) {
-  auto invalid = [&](const std::string& why) {
-    return NewError("invalid argument " + Quote(value) + " for " + Quote(Display()) + " flag: " + why);
-  };
+  auto invalid = [&](const std::string& why) { return InvalidFlagValue(value, Display(), why); };
   if (!is_bool) {
     if (!choices.empty() && std::find(choices.begin(), choices.end(), value) == choices.end()) {
       std::string expected = "expected ";

@@ -61,6 +61,10 @@ class FlagSet {
 // The help/usage text of a block of flags, one line per visible flag in name order.
 std::string FlagUsages(std::vector<std::shared_ptr<Flag>> flags);
 
+// "invalid argument "5x" for "--parallel" flag: <why>": the text of a flag
+// value refused while parsing, or later by the command that reads it.
+Error InvalidFlagValue(std::string_view value, std::string_view flag_display, const std::string& why);
+
 class Command {
  public:
   std::string use;       // "lookup <APPLIANCE_ID>": the first word is the name

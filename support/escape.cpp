@@ -272,11 +272,6 @@ void AppendEscaped(std::string& out, std::string_view text, Escaping how) {
     out.append(text.substr(i, run - i));
     i = run;
     if (i == text.size()) break;
-    if (how == Escaping::kAsciiOnly) {
-      AppendCodePoint(out, text.substr(i, 1), 0, how);
-      ++i;
-      continue;
-    }
     char32_t cp = 0;
     const int len = DecodeUTF8(text, i, &cp);
     if (len == 0) {

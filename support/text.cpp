@@ -1,5 +1,6 @@
 #include "support/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -31,6 +32,11 @@ std::optional<std::int64_t> ParseBoundedDecimal(std::string_view text, std::int6
   if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) return std::nullopt;
   if (n < low || n > high) return std::nullopt;
   return n;
+}
+
+bool EqualFoldAscii(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string AsciiLower(std::string_view text) { return ShiftCase(text, 'A', 'a'); }

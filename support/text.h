@@ -24,6 +24,8 @@ std::optional<std::int64_t> ParseBoundedDecimal(std::string_view text, std::int6
 
 // Only A-Z and a-z change.
 std::string AsciiLower(std::string_view text);
+// Equal but for the case of A-Z, byte for byte otherwise; allocates nothing.
+bool EqualFoldAscii(std::string_view a, std::string_view b);
 std::string AsciiUpper(std::string_view text);
 
 // Without the blanks, tabs, line ends, vertical tabs and form feeds at its ends.

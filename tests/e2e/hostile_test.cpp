@@ -29,8 +29,6 @@ using namespace testsupport::hostile;
 
 const std::string kPath = std::string("/alpha/appliances/") + kId;
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 class Hostile : public ::testing::Test {
  protected:
   testsupport::TempDir home;

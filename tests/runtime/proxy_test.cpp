@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "runtime/trace.h"
+#include "tests/testsupport/background_process.h"
 #include "tests/testsupport/https_server.h"
-#include "tests/testsupport/real_servers.h"
 
 namespace {
 

@@ -27,6 +27,26 @@ TEST(Split, KeepsEveryPiece) {
   for (const auto& c : cases) EXPECT_EQ(support::Split(c.text, ';'), c.pieces) << c.text;
 }
 
+TEST(EqualFoldAscii, OnlyTheCaseOfAsciiLettersIsIgnored) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  } cases[] = {
+      {"Content-Type", "content-TYPE", true},
+      {"", "", true},
+      {"Example.COM", "example.com.", false},
+      {"a", "b", false},
+      {"\xc3\x89", "\xc3\xa9", false},  // É and é: not ASCII
+      {"@[", "`{", false},                 // neighbours of A-Z and a-z
+      {"a\0b"sv, "A\0c"sv, false},           // every byte counts, past a NUL too
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(support::EqualFoldAscii(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(support::EqualFoldAscii(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+}
+
 TEST(ParseBoundedDecimal, DigitsOnlyWithinBothBounds) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   struct Case {

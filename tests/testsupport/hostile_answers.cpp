@@ -10,8 +10,6 @@ namespace testsupport::hostile {
 
 namespace {
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 // JSON mode: standard output is JSON Lines and nothing else; a failure is
 // the error object and exit status 1.
 void ExpectJsonLines(const ProcessResult& r, bool success_answer, const std::string& config_line) {
@@ -48,6 +46,8 @@ void ExpectNothingRaw(const ProcessResult& r) {
   }
   EXPECT_EQ(r.out.find("\n\tID: forged"), std::string::npos) << r.out;
 }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string ProfileYaml(const std::string& host) {
   return "development:\n  dsn: https://" + host + "/alpha\n  admintoken: " + kTokens[0] +

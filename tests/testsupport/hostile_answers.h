@@ -24,6 +24,9 @@ std::string ProfileYaml(const std::string& host);
 // feed, DEL, C1 controls and bytes that are not UTF-8. Empty when clean.
 std::string RawControl(std::string_view text);
 
+// The text up to its first line feed.
+std::string FirstLine(const std::string& text);
+
 // A whole HTTP/1.1 answer, closing the connection.
 std::string Raw(const std::string& status_line, const std::string& content_type, const std::string& body);
 

@@ -50,7 +50,7 @@ struct NginxOptions {
 
 // nginx with HTTP/2 offered next to HTTP/1.1, and kept-alive, verified TLS
 // connections to the upstream. Its configuration is
-// tests/testsupport/nginx.conf.in, which bench/benchlib.py uses as well.
+// tests/testsupport/nginx.conf.in.
 class Nginx {
  public:
   explicit Nginx(const NginxOptions& options);
