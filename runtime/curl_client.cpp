@@ -11,6 +11,7 @@
 
 #include "runtime/http.h"
 #include "support/text.h"
+#include "support/url.h"
 
 namespace runtime {
 
@@ -94,22 +95,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* ex = static_cast<Exchange*>(user);
   if (ex->abort && ex->abort->load()) return 1;
   return ex->context && ex->context->Done() ? 1 : 0;
-}
-
-// The host of an absolute URL without the brackets of an IPv6 literal and
-// without a trailing dot; empty when the URL has none.
-std::string UrlHost(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
-  char* raw = nullptr;
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-      curl_url_get(u.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) {
-    return "";
-  }
-  std::string host(raw);
-  curl_free(raw);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (host.size() > 1 && host.back() == '.') host.pop_back();
-  return host;
 }
 
 bool IsAddress(const std::string& host) {
@@ -252,7 +237,8 @@ class CurlClient : public HTTPClient {
     ex.context = request.context.get();
     ex.abort = options_.abort;
     ex.handle = easy_;
-    ex.host = UrlHost(request.url);
+    // One reading of the host for the proxy choice and the name check.
+    ex.host = support::ScanAuthority(request.url).host;
     char errbuf[CURL_ERROR_SIZE] = {0};
 
     // Reset drops the previous request's options but keeps the open connection.
@@ -269,7 +255,7 @@ class CurlClient : public HTTPClient {
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &ex);
     SetTrust(h);
     if (options_.sessions && options_.sessions->handle()) curl_easy_setopt(h, CURLOPT_SHARE, options_.sessions->handle());
-    SetProxy(h, request);
+    SetProxy(h, ex.host);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // Path parameters are encoded already; "." and ".." in them stay segments.
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
@@ -294,8 +280,8 @@ class CurlClient : public HTTPClient {
     return std::move(ex.response);
   }
 
- std::string ProxyFor(const HttpRequest& request) const override {
-    return runtime::ProxyFor(options_.proxy, HostOfURL(request.url));
+  std::string ProxyFor(const HttpRequest& request) const override {
+    return runtime::ProxyFor(options_.proxy, support::ScanAuthority(request.url).host);
   }
 
  private:
@@ -313,8 +299,8 @@ class CurlClient : public HTTPClient {
 
   // The proxy chosen here, or "" (no proxy at all); an empty NOPROXY keeps
   // libcurl from reading the environment's list behind our back.
-  void SetProxy(CURL* h, const HttpRequest& request) {
-    const std::string proxy = ProxyFor(request);  // libcurl keeps a copy
+  void SetProxy(CURL* h, const std::string& host) {
+    const std::string proxy = runtime::ProxyFor(options_.proxy, host);  // libcurl keeps a copy
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(h, CURLOPT_NOPROXY, "");
   }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/trace.h"
 #include "support/text.h"
+#include "support/url.h"
 
 namespace runtime {
 namespace {
@@ -71,11 +71,16 @@ bool NoProxyExempts(std::string_view no_proxy, std::string_view host) {
   std::array<unsigned char, 4> v4{};
   std::array<unsigned char, 16> v6{};
   int family = 0;
-  std::string name(host);
-  if (host.front() == '[') {
+  // An IPv6 literal comes bare from the scanner, in brackets from a caller
+  // that read a URL itself; either way only an address matches it.
+  const bool bracketed = host.front() == '[';
+  if (bracketed) {
     const auto close = host.find(']');
     if (close == std::string_view::npos) return false;
-    name = std::string(host.substr(1, close - 1));
+    host = host.substr(1, close - 1);
+  }
+  std::string name(host);
+  if (bracketed || name.find(':') != std::string::npos) {
     if (inet_pton(AF_INET6, name.c_str(), v6.data()) != 1) return false;
     family = AF_INET6;
   } else if (inet_pton(AF_INET, name.c_str(), v4.data()) == 1) {
@@ -103,22 +108,11 @@ std::string ProxyFor(const ProxySettings& settings, std::string_view host) {
   return settings.proxy;
 }
 
-std::string HostOfURL(std::string_view url) {
-  const auto scheme_end = url.find("://");
-  const std::size_t begin = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  std::string_view authority = url.substr(begin, url.find_first_of("/?#", begin) - begin);
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  if (authority.starts_with('[')) return std::string(authority.substr(0, authority.find(']') + 1));
-  return std::string(authority.substr(0, authority.find(':')));
-}
-
 std::string MaskedProxy(std::string_view proxy) {
-  const auto scheme_end = proxy.find("://");
-  const std::size_t begin = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  const std::size_t end = std::min(proxy.find_first_of("/?#", begin), proxy.size());
-  const auto at = proxy.substr(begin, end - begin).rfind('@');
-  if (at == std::string_view::npos) return std::string(proxy);
-  return std::string(proxy.substr(0, begin)) + std::string(kMask) + std::string(proxy.substr(begin + at));
+  const auto authority = support::ScanAuthority(proxy);
+  if (!authority.user_info) return std::string(proxy);
+  return std::string(proxy.substr(0, authority.begin)) + std::string(support::kMask) +
+         std::string(proxy.substr(authority.begin + authority.user_info->size()));
 }
 
 }  // namespace runtime

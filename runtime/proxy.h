@@ -20,7 +20,8 @@ struct ProxySettings {
 ProxySettings ProxyFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& getenv);
 
 // Whether the NO_PROXY list exempts `host` (a name, an IPv4 address or an
-// [IPv6] literal, without port): "*" alone exempts every host; otherwise the
+// IPv6 literal with or without its brackets, without port; the host of
+// support::ScanAuthority): "*" alone exempts every host; otherwise the
 // list is split at commas and blanks, a name matches itself and its
 // subdomains (a leading dot and trailing dots ignored, case ignored), and an
 // address matches an equal address or a CIDR block holding it.
@@ -29,12 +30,8 @@ bool NoProxyExempts(std::string_view no_proxy, std::string_view host);
 // The proxy URL for a request to `host`, or "" for a direct connection.
 std::string ProxyFor(const ProxySettings& settings, std::string_view host);
 
-// The host of an absolute URL, without user information and port; an IPv6
-// literal keeps its brackets.
-std::string HostOfURL(std::string_view url);
-
 // A proxy URL as a trace may show it: user information (which may hold a
-// password or a token) as the mask.
+// password or a token, and "@" in it) as the mask.
 std::string MaskedProxy(std::string_view proxy);
 
 }  // namespace runtime

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "runtime/http.h"
+#include "support/url.h"
 
 namespace runtime {
 
-inline constexpr std::string_view kMask = "xxxxx";
+using support::kMask;
 
 // Every occurrence of a secret (empty ones are skipped) shown as the mask,
 // and the text values of "auth_token" and "passphrase" members of a JSON

@@ -1,6 +1,9 @@
 #include "support/url.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <charconv>
 
 #include "support/quote.h"
 #include "support/text.h"
@@ -51,6 +54,52 @@ Error ParseHost(std::string_view host) {
   return nullptr;
 }
 
+// %XX escapes decoded; a "%" that starts none stays as it is.
+std::string DecodeEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned value = 0;
+    if (text[i] == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2])) {
+      std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+      out += static_cast<char>(value);
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// The canonical text of an IPv6 address when it is shorter than `literal`
+// (libcurl writes the address it connects to that way), else `literal`.
+std::string ShorterIPv6(std::string_view literal) {
+  const std::string text(literal);
+  unsigned char bytes[16];
+  char canonical[INET6_ADDRSTRLEN];
+  if (inet_pton(AF_INET6, text.c_str(), bytes) == 1 && inet_ntop(AF_INET6, bytes, canonical, sizeof canonical) &&
+      std::string_view(canonical).size() < text.size()) {
+    return canonical;
+  }
+  return text;
+}
+
+// An IPv4 address in any form the resolver reads as one ("127.1",
+// "0x7f.0.0.1", "017.0.0.1", "2130706433") as four decimals; nullopt for a
+// name. Only digits, hexadecimal letters, "x" and dots pass, so no resolver
+// leniency (trailing blanks) reaches the check.
+std::optional<std::string> DottedIPv4(const std::string& host) {
+  if (host.empty() || !IsDigit(host.front())) return std::nullopt;
+  for (char c : host)
+    if (!IsHexDigit(c) && c != 'x' && c != 'X' && c != '.') return std::nullopt;
+  in_addr address{};
+  char dotted[INET_ADDRSTRLEN];
+  if (inet_aton(host.c_str(), &address) == 0 || !inet_ntop(AF_INET, &address, dotted, sizeof dotted)) {
+    return std::nullopt;
+  }
+  return dotted;
+}
+
 }  // namespace
 
 Result<URL> ParseURL(std::string_view text) {
@@ -89,9 +138,9 @@ Result<URL> ParseURL(std::string_view text) {
     const auto slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
-    if (auto at = authority.rfind('@'); at != std::string_view::npos) {
-      u.user = std::string(authority.substr(0, at));
-      authority = authority.substr(at + 1);
+    if (const auto user_info = ScanAuthority(authority).user_info) {
+      u.user = std::string(*user_info);
+      authority.remove_prefix(user_info->size() + 1);
     }
     if (Error e = ParseHost(authority)) return e;
     u.host = std::string(authority);
@@ -108,18 +157,46 @@ Result<URL> ParseURL(std::string_view text) {
 }
 
 std::string RedactedURL(std::string_view text) {
-  const auto start = text.find("//");
-  if (start == std::string_view::npos) return std::string(text);
-  const auto authority_begin = start + 2;
-  const auto authority_end = std::min(text.find_first_of("/?#", authority_begin), text.size());
-  const std::string_view authority = text.substr(authority_begin, authority_end - authority_begin);
-  const auto at = authority.rfind('@');
-  if (at == std::string_view::npos) return std::string(text);
-  const auto colon = authority.substr(0, at).find(':');
+  const Authority authority = ScanAuthority(text);
+  if (!authority.user_info) return std::string(text);
+  const auto colon = authority.user_info->find(':');
   if (colon == std::string_view::npos) return std::string(text);
-  std::string out(text.substr(0, authority_begin + colon + 1));
-  out += "xxxxx";
-  out += text.substr(authority_begin + at);
+  std::string out(text.substr(0, authority.begin + colon + 1));
+  out += kMask;
+  out += text.substr(authority.begin + authority.user_info->size());
+  return out;
+}
+
+Authority ScanAuthority(std::string_view url) {
+  Authority out;
+  const auto slashes = url.find("//");
+  out.begin = slashes == std::string_view::npos ? 0 : slashes + 2;
+  out.end = std::min(url.find_first_of("/?#", out.begin), url.size());
+  std::string_view rest = url.substr(out.begin, out.end - out.begin);
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+    out.user_info = rest.substr(0, at);
+    rest.remove_prefix(at + 1);
+  }
+  if (rest.starts_with('[')) {
+    const auto close = std::min(rest.find(']'), rest.size());
+    std::string_view literal = rest.substr(1, close - 1);
+    rest.remove_prefix(std::min(close + 1, rest.size()));
+    if (const auto percent = literal.find('%'); percent != std::string_view::npos) {
+      // "%25" is how a URL writes the "%" before a zone; a bare "%" is read too.
+      std::string_view zone = literal.substr(percent + 1);
+      if (zone.starts_with("25")) zone.remove_prefix(2);
+      out.zone = DecodeEscapes(zone);
+      literal = literal.substr(0, percent);
+    }
+    out.host = ShorterIPv6(literal);
+    if (rest.starts_with(':')) out.port = rest.substr(1);
+    return out;
+  }
+  const auto colon = rest.find(':');
+  if (colon != std::string_view::npos) out.port = rest.substr(colon + 1);
+  out.host = DecodeEscapes(rest.substr(0, colon));
+  if (out.host.size() > 1 && out.host.back() == '.') out.host.pop_back();
+  if (auto address = DottedIPv4(out.host)) out.host = std::move(*address);
   return out;
 }
 

@@ -77,6 +77,12 @@ TEST(NoProxyExempts, NamesAddressesAndBlocks) {
       {"fd00::/8", "[fd12:3456::1]", true},
       {"fd00::/8", "[fe80::1]", false},
       {"127.0.0.1", "[::1]", false},
+      // The scanner hands an IPv6 literal over without brackets.
+      {"::1", "::1", true},
+      {"fd00::/8", "fd12:3456::1", true},
+      {"fd00::/8", "fe80::1", false},
+      {"localhost", "::1", false},
+      {"::1", "[]", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runtime::NoProxyExempts(c.list, c.host), c.exempt) << "'" << c.list << "' for " << c.host;
@@ -90,19 +96,15 @@ TEST(ProxyFor, TheProxyUnlessTheHostIsExempt) {
   EXPECT_EQ(runtime::ProxyFor({"", ""}, "api.example.com"), "");
 }
 
-TEST(HostOfURL, WithoutUserPortAndPath) {
-  EXPECT_EQ(runtime::HostOfURL("https://api.example.com/alpha/x"), "api.example.com");
-  EXPECT_EQ(runtime::HostOfURL("https://u:p@127.0.0.1:8443/alpha?q=1"), "127.0.0.1");
-  EXPECT_EQ(runtime::HostOfURL("https://[::1]:8443/"), "[::1]");
-  EXPECT_EQ(runtime::HostOfURL("https://host"), "host");
-}
-
 TEST(MaskedProxy, UserInformationIsMasked) {
   EXPECT_EQ(runtime::MaskedProxy("http://127.0.0.1:3128"), "http://127.0.0.1:3128");
   EXPECT_EQ(runtime::MaskedProxy("http://user:pa%40ss@proxy:3128/"), "http://xxxxx@proxy:3128/");
   EXPECT_EQ(runtime::MaskedProxy("https://token@proxy"), "https://xxxxx@proxy");
   EXPECT_EQ(runtime::MaskedProxy("user:pw@proxy:3128"), "xxxxx@proxy:3128");
   EXPECT_EQ(runtime::MaskedProxy("http://proxy:3128/p@th"), "http://proxy:3128/p@th");
+  // User information ends at the last "@": a password holding "@" is masked whole.
+  EXPECT_EQ(runtime::MaskedProxy("http://user:p@ss@proxy:3128"), "http://xxxxx@proxy:3128");
+  EXPECT_EQ(runtime::MaskedProxy("http://me@corp:s3@cret:x@[::1]:3128/"), "http://xxxxx@[::1]:3128/");
 }
 
 // The client asked the way: the answer says where the request went.
