@@ -256,6 +256,9 @@ class CurlClient : public HTTPClient {
     SetTrust(h);
     if (options_.sessions && options_.sessions->handle()) curl_easy_setopt(h, CURLOPT_SHARE, options_.sessions->handle());
     SetProxy(h, ex.host);
+    // HTTP/1.1 even where the server offers HTTP/2: an HTTP/2 answer has no
+    // reason phrase, and the trace ("< 404 Not Found") and an answer's printed
+    // form (its Message) show the one the server sent.
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // Path parameters are encoded already; "." and ".." in them stay segments.
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
