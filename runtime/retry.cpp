@@ -59,7 +59,7 @@ class RetryingClient : public HTTPClient {
           wait = std::min(*asked, policy_.max_retry_after);
           const int status = last.value.status_code;
           // The service says it is overloaded as a whole: every worker waits.
-          if (status == 429 || status == 503) pace_->PauseAll(Clock::now() + wait);
+          if (status == 429 || status == 503) pace_->PauseAll(pace_->Now() + wait);
         }
       }
       ++count_->retries;
@@ -101,13 +101,29 @@ std::optional<Duration> ParseRetryAfter(std::string_view value, std::chrono::sys
   return std::chrono::duration_cast<Duration>(when - now);
 }
 
+namespace {
+
+class SteadyPaceClock : public PaceClock {
+ public:
+  Clock::time_point Now() override { return Clock::now(); }
+  void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                 Clock::time_point until) override {
+    wake.wait_until(lock, until);
+  }
+};
+
+}  // namespace
+
+Pace::Pace(double rate, std::shared_ptr<PaceClock> clock)
+    : rate_(rate), clock_(clock ? std::move(clock) : std::make_shared<SteadyPaceClock>()) {}
+
 bool Pace::Wait() {
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
     if (stopped_.load()) return false;
-    const auto now = Clock::now();
+    const auto now = clock_->Now();
     if (now < paused_until_) {
-      wake_.wait_until(lock, paused_until_);
+      clock_->WaitUntil(wake_, lock, paused_until_);
       continue;
     }
     if (rate_ <= 0) return true;
@@ -115,7 +131,7 @@ bool Pace::Wait() {
     const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_));
     const auto slot = std::max(now, next_slot_);
     next_slot_ = slot + interval;
-    while (!stopped_.load() && Clock::now() < slot) wake_.wait_until(lock, slot);
+    while (!stopped_.load() && clock_->Now() < slot) clock_->WaitUntil(wake_, lock, slot);
     return !stopped_.load();
   }
 }
@@ -127,8 +143,8 @@ void Pace::PauseAll(Clock::time_point until) {
 
 bool Pace::Sleep(Duration d) {
   std::unique_lock<std::mutex> lock(mu_);
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(d);
-  wake_.wait_until(lock, until, [this] { return stopped_.load(); });
+  const auto until = clock_->Now() + std::chrono::duration_cast<Clock::duration>(d);
+  while (!stopped_.load() && clock_->Now() < until) clock_->WaitUntil(wake_, lock, until);
   return !stopped_.load();
 }
 

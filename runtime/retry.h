@@ -34,13 +34,28 @@ struct RetryPolicy {
 // (a date in the past is no wait at all). nullopt when it is neither.
 std::optional<Duration> ParseRetryAfter(std::string_view value, std::chrono::system_clock::time_point now);
 
+// Where a pace reads the time and waits: the steady clock, or a test's own,
+// so that waits are observed on a clock nobody has to sit out.
+class PaceClock {
+ public:
+  virtual ~PaceClock() = default;
+  virtual Clock::time_point Now() = 0;
+  // Blocks on `wake`, whose mutex `lock` holds, until `until` or a
+  // notification; may return early (callers check again).
+  virtual void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                         Clock::time_point until) = 0;
+};
+
 // The pace that every request of a run keeps, shared by all its workers: at
 // most `rate` requests a second, a pause that a Retry-After imposes on all,
 // and a stop that ends every wait at once.
 class Pace {
  public:
-  // rate <= 0: no limit.
-  explicit Pace(double rate = 0) : rate_(rate) {}
+  // rate <= 0: no limit. No clock: the steady clock.
+  explicit Pace(double rate = 0, std::shared_ptr<PaceClock> clock = nullptr);
+
+  // The time on the pace's clock.
+  Clock::time_point Now() const { return clock_->Now(); }
 
   // Waits until a request may start. False once Stop() was called.
   bool Wait();
@@ -54,6 +69,7 @@ class Pace {
 
  private:
   const double rate_;
+  const std::shared_ptr<PaceClock> clock_;
   std::mutex mu_;
   std::condition_variable wake_;
   Clock::time_point next_slot_{};
