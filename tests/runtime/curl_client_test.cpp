@@ -7,10 +7,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <atomic>
 #include <thread>
 
+#include "runtime/retry.h"
 #include "runtime/transport.h"
+#include "support/url.h"
 #include "tests/runtime/fakes.h"
+#include "tests/testsupport/background_process.h"
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/raw_tls_server.h"
 
@@ -340,6 +347,234 @@ TEST(CurlClient, HostileOrOddAnswers) {
     Reader reader;
     runtime_test::ExpectOutcome(rt->Submit(Operation("GET", "/appliances", nullptr, reader)), c.want_error,
                                 c.want_payload, runtime_test::Text::kContains);
+  }
+}
+
+// How far a request got decides whether it may be sent again: only a
+// request that never left is safe to repeat whatever its method. A time-out
+// may strike after the server acted, so it is never "not sent".
+TEST(CurlClient, FailuresSayHowFarTheRequestGot) {
+  const auto stage_of = [](const support::Result<runtime::HttpResponse>& got) {
+    EXPECT_FALSE(got.ok());
+    const auto failure = got.ok() ? nullptr : support::As<runtime::TransportError>(got.err);
+    EXPECT_NE(failure, nullptr) << (got.ok() ? "" : got.err->Error());
+    return failure ? failure->Stage() : static_cast<runtime::FailureStage>(-1);
+  };
+  const auto post = [](const std::string& host) {
+    auto request = Get(host, "/alpha/appliances");
+    request.method = "POST";
+    request.body = "{}";
+    return request;
+  };
+  {
+    SCOPED_TRACE("refused: nothing was sent");
+    const std::string closed = "127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort());
+    EXPECT_EQ(stage_of(runtime::NewCurlClient()->Do(post(closed))), runtime::FailureStage::kNotSent);
+  }
+  {
+    SCOPED_TRACE("the request's time-out");
+    LoopbackServer server;
+    server.Expect("POST", "/alpha/appliances").Stall(10s).Respond(201);
+    auto request = post(server.host());
+    request.timeout = 300ms;
+    EXPECT_EQ(stage_of(Trusting(server.ca_file())->Do(request)), runtime::FailureStage::kTimedOut);
+  }
+  {
+    SCOPED_TRACE("the context's deadline");
+    LoopbackServer server;
+    server.Expect("POST", "/alpha/appliances").Stall(10s).Respond(201);
+    auto request = post(server.host());
+    request.context = runtime::RequestContext::WithTimeout(300ms);
+    EXPECT_EQ(stage_of(Trusting(server.ca_file())->Do(request)), runtime::FailureStage::kTimedOut);
+  }
+  {
+    SCOPED_TRACE("closed without a word");
+    RawTlsServer server("");
+    EXPECT_EQ(stage_of(Trusting(server.ca_file())->Do(post(server.host()))), runtime::FailureStage::kConnectionLost);
+  }
+  {
+    SCOPED_TRACE("a body cut short");
+    LoopbackServer server;
+    server.Expect("POST", "/alpha/appliances").Respond(201, {}, std::string(1000, 'x')).HangUpAfter(10);
+    EXPECT_EQ(stage_of(Trusting(server.ca_file())->Do(post(server.host()))), runtime::FailureStage::kConnectionLost);
+  }
+  {
+    SCOPED_TRACE("a certificate nobody trusts");
+    LoopbackServer server;
+    const testsupport::TestPki stranger;
+    EXPECT_EQ(stage_of(Trusting(stranger.ca_file())->Do(post(server.host()))), runtime::FailureStage::kOther);
+  }
+}
+
+// The promise the retry policy rests on, over a real socket: a POST that
+// timed out reached the server once and is not sent again.
+TEST(CurlClient, ATimedOutPostIsSentOnce) {
+  LoopbackServer server;  // a second POST would find no script: the test fails
+  server.Expect("POST", "/alpha/appliances").Stall(10s).Respond(201);
+  auto count = std::make_shared<runtime::AttemptCount>();
+  auto client = runtime::NewRetryingClient(Trusting(server.ca_file()), {.retries = 3, .first_backoff = 1ms},
+                                           nullptr, count);
+  auto request = Get(server.host(), "/alpha/appliances");
+  request.method = "POST";
+  request.timeout = 300ms;
+  EXPECT_FALSE(client->Do(request).ok());
+  EXPECT_EQ(count->attempts, 1);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// An HTTPS server answering 204 to everything on `address`, counting the
+// handshakes that resumed an earlier session.
+class TlsPeer {
+ public:
+  TlsPeer(const std::string& address, std::shared_ptr<const testsupport::TestPki> pki)
+      : pki_(std::move(pki)), server_(pki_->cert_file().c_str(), pki_->key_file().c_str()) {
+    if (!server_.is_valid()) throw std::runtime_error("TLS set-up failed");
+    server_.set_tcp_nodelay(true);
+    server_.set_keep_alive_timeout(1);
+    SSL_CTX_set_app_data(server_.ssl_context(), this);
+    SSL_CTX_set_info_callback(server_.ssl_context(), [](const SSL* ssl, int where, int) {
+      if ((where & SSL_CB_HANDSHAKE_DONE) == 0) return;
+      auto* self = static_cast<TlsPeer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+      (SSL_session_reused(ssl) ? self->resumed : self->full)++;
+    });
+    server_.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    port_ = server_.bind_to_any_port(address);
+    if (port_ <= 0) throw std::runtime_error("cannot bind " + address);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~TlsPeer() {
+    server_.stop();
+    thread_.join();
+  }
+
+  int port() const { return port_; }
+  const std::string& ca_file() const { return pki_->ca_file(); }
+
+  std::atomic<int> resumed{0};
+  std::atomic<int> full{0};
+
+ private:
+  std::shared_ptr<const testsupport::TestPki> pki_;
+  httplib::SSLServer server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// The workers of a fleet run share TLS sessions: the second worker's
+// handshake resumes the session of the first instead of a full one.
+TEST(CurlClient, WorkersShareTlsSessions) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "one session cache" : "a cache each");
+    TlsPeer server("127.0.0.1", std::make_shared<const testsupport::TestPki>());
+    const auto sessions = runtime::NewSessionCache();
+    ASSERT_NE(sessions, nullptr);
+    const auto worker = [&] {
+      runtime::CurlOptions options;
+      options.trust.ca_file = server.ca_file();
+      options.sessions = shared ? sessions : runtime::NewSessionCache();
+      return runtime::NewCurlClient(options);
+    };
+    for (int i = 0; i < 3; ++i) {
+      auto got = worker()->Do(Get("127.0.0.1:" + std::to_string(server.port()), "/ping"));
+      ASSERT_TRUE(got.ok()) << got.err->Error();
+      EXPECT_EQ(got.value.status_code, 204);
+    }
+    EXPECT_EQ(server.full + server.resumed, 3);
+    EXPECT_EQ(server.resumed, shared ? 2 : 0);
+  }
+}
+
+// A second interrupt sets the abort flag: every transfer in flight stops at
+// once, and one started later does not begin.
+TEST(CurlClient, TheAbortFlagEndsTransfersInFlight) {
+  LoopbackServer server;
+  server.Expect("GET", "/slow").Stall(10s).Respond(200);
+  server.Expect("GET", "/slow").Stall(10s).Respond(200);
+  std::atomic<bool> abort{false};
+  const auto worker = [&] {
+    runtime::CurlOptions options;
+    options.trust.ca_file = server.ca_file();
+    options.abort = &abort;
+    return runtime::NewCurlClient(options);
+  };
+  std::vector<support::Result<runtime::HttpResponse>> results(2);
+  std::vector<std::thread> workers;
+  for (auto& result : results) {
+    workers.emplace_back([&, client = worker()] { result = client->Do(Get(server.host(), "/slow")); });
+  }
+  while (server.Requests().size() < 2) std::this_thread::sleep_for(5ms);
+  abort = true;
+  for (auto& w : workers) w.join();
+  // The answers would come after 10 s and succeed: only the flag gives this.
+  for (const auto& got : results) {
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.err->Error(), "GET https://" + server.host() + "/slow: aborted");
+    // Not a stage the retry policy sends again.
+    const auto failure = support::As<runtime::TransportError>(got.err);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->Stage(), runtime::FailureStage::kOther);
+  }
+  const auto late = worker()->Do(Get(server.host(), "/slow"));
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.err->Error(), "GET https://" + server.host() + "/slow: aborted");
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+// An IPv6 literal is one host, compared without its brackets: NO_PROXY's
+// "::1" exempts https://[::1]/, and the certificate's IP entry ::1 names it.
+TEST(CurlClient, AnIPv6LiteralIsComparedWithoutBrackets) {
+  TlsPeer server("::1", std::make_shared<const testsupport::TestPki>(
+                            testsupport::TestPki::Shape{.common_name = "::1", .names = "IP:::1"}));
+  const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort());
+  runtime::HttpRequest request = Get("[::1]:" + std::to_string(server.port()), "/ping");
+  const auto client = [&](std::string no_proxy) {
+    runtime::CurlOptions options;
+    options.trust.ca_file = server.ca_file();
+    options.proxy = {closed, std::move(no_proxy)};
+    return runtime::NewCurlClient(options);
+  };
+  EXPECT_EQ(client("127.0.0.1")->ProxyFor(request), closed);
+  for (const std::string no_proxy : {"::1", "::/64", "localhost,::1/128"}) {
+    SCOPED_TRACE(no_proxy);
+    auto exempt = client(no_proxy);
+    EXPECT_EQ(exempt->ProxyFor(request), "");
+    // Straight to the server (the proxy's port is closed), and its
+    // certificate names the address.
+    auto got = exempt->Do(request);
+    ASSERT_TRUE(got.ok()) << got.err->Error();
+    EXPECT_EQ(got.value.status_code, 204);
+  }
+}
+
+// The host that the proxy choice and the certificate-name check compare is
+// the one libcurl connects to: its own URL parser, brackets and a trailing
+// dot aside, reads the same host and zone from every form.
+TEST(CurlClient, TheScannedHostIsTheOneLibcurlConnectsTo) {
+  for (const char* url : {
+           "https://api.example.com/alpha", "https://API.Example.COM:8443/", "https://u:p@host.example/",
+           "https://host.example./", "https://127.0.0.1.:8443/", "https://127.1/", "https://1.2.3/",
+           "https://0x7f.0.0.1/", "https://010.0.0.1/", "https://2130706433/", "https://256.1.1.1/",
+           "https://ho%41st/", "https://[::1]:8443/", "https://[0:0:0:0:0:0:0:1]/", "https://[FE80::1%25eth0]/",
+           "https://[fe80::1%eth0]:1/", "https://[::ffff:127.0.0.1]/",
+       }) {
+    SCOPED_TRACE(url);
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    ASSERT_EQ(curl_url_set(parsed.get(), CURLUPART_URL, url, 0), CURLUE_OK);
+    char* raw = nullptr;
+    ASSERT_EQ(curl_url_get(parsed.get(), CURLUPART_HOST, &raw, 0), CURLUE_OK);
+    std::string host(raw);
+    curl_free(raw);
+    if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
+    if (host.ends_with('.')) host.pop_back();
+    std::string zone;
+    if (curl_url_get(parsed.get(), CURLUPART_ZONEID, &raw, 0) == CURLUE_OK) {
+      zone = raw;
+      curl_free(raw);
+    }
+    const support::Authority scanned = support::ScanAuthority(url);
+    EXPECT_EQ(scanned.host, host);
+    EXPECT_EQ(scanned.zone, zone);
   }
 }
 
