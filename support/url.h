@@ -37,6 +37,7 @@ std::string RedactedURL(std::string_view text);
 // checks a certificate name reads it from here, so they cannot disagree.
 // The authority follows the first "//" (without one the text starts with it)
 // and ends before "/", "?" or "#". Any text scans; none of it is checked.
+// `user_info` and `port` point into the scanned text.
 struct Authority {
   std::size_t begin = 0;  // where it starts in the scanned text
   std::size_t end = 0;    // one past its end
