@@ -97,7 +97,9 @@ TEST_F(Commands, ConfiguredAndGivenTokensNeverAppearInOutput) {
   Answer("GET", kPath, 500, "oops");
   auto s = Quorctl({"lookup", kId});
   for (const auto* run : {&r, &s}) {
-    for (const char* secret : {"very-secret-token", "admin-secret", "superadmin-secret", "mfr-secret"}) {
+    std::vector<std::string> secrets = testsupport::TestSecrets();
+    secrets.push_back("very-secret-token");
+    for (const std::string& secret : secrets) {
       EXPECT_EQ(run->out.find(secret), std::string::npos) << run->out;
       EXPECT_EQ(run->err.find(secret), std::string::npos) << run->err;
     }
