@@ -1,15 +1,6 @@
 #include "cmd/commands.h"
 
-#include <ostream>
-
-#include "support/passwd.h"
-
 namespace cmd {
-
-support::Result<std::string> GetPasswd(Context& ctx, const std::string& prompt) {
-  *ctx.out << prompt << std::flush;
-  return support::ReadPassword(ctx.stdin_fd, *ctx.in, *ctx.out, ctx.stdin_is_terminal);
-}
 
 namespace {
 

@@ -88,7 +88,6 @@ class ClientResponse {
   const std::string& Message() const { return response_.reason; }
   std::string GetHeader(std::string_view name) const { return response_.Header(name); }
   std::string_view Body() const { return response_.body; }
-  const HttpResponse& Raw() const { return response_; }
 
   // Short and stable, for error texts: &{Code:502 Message:Bad Gateway
   // ContentType:text/html}. Never the body or any other header.

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "sandbox/ranges.h"
 #include "sandbox/wire.h"
 #include "support/text.h"
 
@@ -67,14 +68,6 @@ them touches /_sandbox/:
 A failure leaves no trace in the state or the audit log; arrival numbers and
 which targets failed once start over with DELETE /_sandbox/stats.)";
 
-constexpr std::int64_t kMaxDelayMs = 3600000;
-constexpr std::int64_t kMaxCloseAfter = 1000000;
-
-support::Error OutOfRange(std::string_view flag, std::int64_t min, std::int64_t max, const std::string& text) {
-  return support::NewError("--" + std::string(flag) + " must be a number from " + std::to_string(min) + " to " +
-                           std::to_string(max) + ", received '" + text + "'");
-}
-
 // "N" or "N-M" into [from, to].
 support::Error ReadRange(const std::string& text, std::uint64_t& from, std::uint64_t& to) {
   if (text.empty()) return nullptr;
@@ -82,7 +75,7 @@ support::Error ReadRange(const std::string& text, std::uint64_t& from, std::uint
   const auto first = support::ParseBoundedDecimal(std::string_view(text).substr(0, dash), 1, INT64_MAX);
   const auto last = dash == std::string::npos ? first : support::ParseBoundedDecimal(std::string_view(text).substr(dash + 1), 1, INT64_MAX);
   if (!first || !last || *last < *first) {
-    return support::NewError("--fail-requests must be N or N-M with 1 <= N <= M, received '" + text + "'");
+    return BadFailRequests(text);
   }
   from = static_cast<std::uint64_t>(*first);
   to = static_cast<std::uint64_t>(*last);
@@ -92,8 +85,9 @@ support::Error ReadRange(const std::string& text, std::uint64_t& from, std::uint
 support::Error ReadShare(const std::string& text, double& share) {
   char* end = nullptr;
   share = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(share) || share < 0 || share > 1) {
-    return support::NewError("--fail-share must be a number from 0 to 1, received '" + text + "'");
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(share) || share < kFailShareRange.min ||
+      share > kFailShareRange.max) {
+    return OutOfRange(kFailShareRange, text);
   }
   return nullptr;
 }
@@ -123,21 +117,20 @@ support::Result<ServerOptions> ReadServerOptions(const Options& options) {
   FaultOptions& faults = out.faults;
   std::int64_t port = 0, status = 0, delay = 0, jitter = 0, close_after = 0, preload = 0;
   const struct {
-    std::string_view flag;
+    const FlagRange& range;
     const std::string& text;
-    std::int64_t min, max;
     std::int64_t& value;
   } numbers[] = {
-      {"port", options.port, 0, 65535, port},
-      {"fail-status", options.fail_status, 400, 599, status},
-      {"delay", options.delay, 0, kMaxDelayMs, delay},
-      {"delay-jitter", options.delay_jitter, 0, kMaxDelayMs, jitter},
-      {"close-after", options.close_after, 0, kMaxCloseAfter, close_after},
-      {"preload", options.preload, 0, static_cast<std::int64_t>(kMaxPreload), preload},
+      {kPortRange, options.port, port},
+      {kFailStatusRange, options.fail_status, status},
+      {kDelayRange, options.delay, delay},
+      {kDelayJitterRange, options.delay_jitter, jitter},
+      {kCloseAfterRange, options.close_after, close_after},
+      {kPreloadRange, options.preload, preload},
   };
   for (const auto& n : numbers) {
-    const auto value = support::ParseBoundedDecimal(n.text, n.min, n.max);
-    if (!value) return OutOfRange(n.flag, n.min, n.max, n.text);
+    const auto value = support::ParseBoundedDecimal(n.text, n.range.min, n.range.max);
+    if (!value) return OutOfRange(n.range, n.text);
     n.value = *value;
   }
   out.port = static_cast<int>(port);

@@ -1,29 +1,33 @@
 #include "sandbox/faults.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <sstream>
+
+#include "sandbox/ranges.h"
 
 namespace sandbox {
 
 support::Error Validate(const FaultOptions& options) {
-  if (!(options.fail_share >= 0 && options.fail_share <= 1)) {
-    return support::NewError("--fail-share must be a number from 0 to 1");
+  if (!(options.fail_share >= kFailShareRange.min && options.fail_share <= kFailShareRange.max)) {
+    std::ostringstream written;
+    written << options.fail_share;
+    return OutOfRange(kFailShareRange, written.str());
   }
   if ((options.fail_from == 0) != (options.fail_to == 0) || options.fail_from > options.fail_to) {
-    return support::NewError("--fail-requests must be N or N-M with 1 <= N <= M");
+    return BadFailRequests(std::to_string(options.fail_from) + "-" + std::to_string(options.fail_to));
   }
-  if (options.fail_status < 400 || options.fail_status > 599) {
-    return support::NewError("--fail-status must be a status from 400 to 599, received " +
-                             std::to_string(options.fail_status));
-  }
+  if (auto err = CheckRange(kFailStatusRange, options.fail_status)) return err;
   // A header value: visible ASCII and blanks, nothing that could end the header.
   if (!std::all_of(options.retry_after.begin(), options.retry_after.end(),
                    [](char c) { return c >= 0x20 && c < 0x7f; })) {
     return support::NewError("--retry-after must be printable text, such as 1 or an HTTP date");
   }
-  if (options.delay.count() < 0 || options.delay_jitter.count() < 0) {
-    return support::NewError("--delay and --delay-jitter must not be negative");
-  }
-  return nullptr;
+  if (auto err = CheckRange(kDelayRange, options.delay.count())) return err;
+  if (auto err = CheckRange(kDelayJitterRange, options.delay_jitter.count())) return err;
+  // Beyond what a flag can give, a count too large for the range is one too.
+  const auto close_after = static_cast<std::int64_t>(std::min<std::size_t>(options.close_after, INT64_MAX));
+  return CheckRange(kCloseAfterRange, close_after);
 }
 
 Faults::Faults(FaultOptions options) : options_(std::move(options)), rng_(std::random_device{}()) {}

@@ -35,7 +35,8 @@ struct FaultOptions {
   bool close_quietly = false;
 };
 
-// Refuses values out of range ("--fail-share must be ..."), by flag name.
+// Refuses values out of range, by flag name and in the texts the flag reader
+// uses (sandbox/ranges.h).
 support::Error Validate(const FaultOptions& options);
 
 // Decides, thread-safely, which requests fail and how late answers leave.

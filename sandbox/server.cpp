@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <thread>
 
 #include <httplib.h>
 
+#include "sandbox/ranges.h"
 #include "sandbox/wire.h"
 
 namespace sandbox {
@@ -105,8 +107,9 @@ support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
   signal(SIGPIPE, SIG_IGN);
 
   if (auto err = Validate(options.faults)) return err;
-  if (options.preload > kMaxPreload) {
-    return support::NewError("--preload must be at most " + std::to_string(kMaxPreload));
+  if (auto err = CheckRange(kPortRange, options.port)) return err;
+  if (auto err = CheckRange(kPreloadRange, static_cast<std::int64_t>(std::min<std::size_t>(options.preload, INT64_MAX)))) {
+    return err;
   }
 
   std::unique_ptr<Server> server(new Server());

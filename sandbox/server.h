@@ -33,9 +33,6 @@ struct ServerOptions {
   std::size_t preload = 0;
 };
 
-// At most this many appliances are preloaded.
-inline constexpr std::size_t kMaxPreload = 1000000;
-
 // The ID of the i-th preloaded appliance (from 1): 00000000-0000-4000-8000-
 // and i in 12 decimal digits.
 std::string PreloadGuid(std::size_t i);

@@ -162,7 +162,6 @@ void FlagSet::Bool(bool* target, std::string name, char shorthand, bool default_
 }
 
 const Flag* FlagSet::Lookup(std::string_view name) const { return FindIn(flags_, name); }
-const Flag* FlagSet::LookupShorthand(char c) const { return FindShortIn(flags_, c); }
 
 std::string FlagUsages(std::vector<std::shared_ptr<Flag>> flags) {
   std::erase_if(flags, [](const auto& f) { return f->hidden; });

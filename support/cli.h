@@ -49,7 +49,6 @@ class FlagSet {
   void Bool(bool* target, std::string name, char shorthand, bool default_value, std::string usage);
 
   const Flag* Lookup(std::string_view name) const;
-  const Flag* LookupShorthand(char c) const;
   bool Empty() const { return flags_.empty(); }
   const std::vector<std::shared_ptr<Flag>>& All() const { return flags_; }
   void Add(std::shared_ptr<Flag> flag);

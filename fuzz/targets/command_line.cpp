@@ -18,14 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cmd/context.h"
 #include "cmd/root.h"
 #include "fuzz/fuzz_support.h"
 #include "runtime/http.h"
+#include "sandbox/profile.h"
+#include "tests/testsupport/in_memory_run.h"
 
 namespace {
 
@@ -47,22 +47,14 @@ constexpr const char* kSecrets[] = {
 
 // Profiles a run can pick with --environment: the usual one, one whose DSN
 // carries a password, and one whose DSN with a password does not parse.
-constexpr const char* kConfig =
-    "development:\n"
-    "  dsn: https://example.invalid/base\n"
-    "  admintoken: Kz-admin-Q7xK2\n"
-    "  superadmintoken: Kz-superadmin-W4mP9\n"
-    "  mfrtoken: Kz-mfr-H3vB8\n"
-    "userinfo:\n"
-    "  dsn: https://operator:Kz-dsnpass-Z5tR1@example.invalid/base\n"
-    "  admintoken: Kz-admin-Q7xK2\n"
-    "  superadmintoken: Kz-superadmin-W4mP9\n"
-    "  mfrtoken: Kz-mfr-H3vB8\n"
-    "badport:\n"
-    "  dsn: https://operator:Kz-dsnpass-Z5tR1@example.invalid:80x/base\n"
-    "  admintoken: Kz-admin-Q7xK2\n"
-    "  superadmintoken: Kz-superadmin-W4mP9\n"
-    "  mfrtoken: Kz-mfr-H3vB8\n";
+std::string Config() {
+  const sandbox::Tokens tokens{kSecrets[0], kSecrets[1], kSecrets[2]};
+  return sandbox::ProfileEntry("development", "https://example.invalid/base", tokens) +
+         sandbox::ProfileEntry("userinfo", std::string("https://operator:") + kSecrets[3] + "@example.invalid/base",
+                               tokens) +
+         sandbox::ProfileEntry("badport", std::string("https://operator:") + kSecrets[3] + "@example.invalid:80x/base",
+                               tokens);
+}
 
 struct Answer {
   bool transport_failure = false;
@@ -142,7 +134,7 @@ const char* Home() {
     if (!::mkdtemp(g_home)) fuzz::Fail("mkdtemp");
     std::snprintf(g_config, sizeof g_config, "%s/.quorctl.yaml", g_home);
     std::FILE* f = std::fopen(g_config, "w");
-    if (!f || std::fputs(kConfig, f) < 0 || std::fclose(f) != 0) fuzz::Fail("writing the configuration");
+    if (!f || std::fputs(Config().c_str(), f) < 0 || std::fclose(f) != 0) fuzz::Fail("writing the configuration");
     std::atexit([] {
       std::remove(g_config);
       std::remove(g_home);
@@ -158,22 +150,18 @@ struct Outcome {
 };
 
 Outcome RunTool(const std::vector<std::string>& args, const std::string& input, const Answer& answer) {
-  std::istringstream in(input);
-  std::ostringstream out, err, trace;
-  cmd::Context ctx;
-  ctx.in = &in;
-  ctx.out = &out;
-  ctx.err = &err;
-  ctx.trace = &trace;
-  ctx.getenv = [](const std::string& name) -> std::optional<std::string> {
-    if (name == "HOME") return Home();
-    if (name == "QUORCTL_DEBUG") return "1";
-    return std::nullopt;
-  };
-  ctx.working_dir = Home();
-  ctx.http = std::make_shared<CannedClient>(answer);
-  (void)cmd::Run(ctx, args);
-  return {out.str(), err.str(), trace.str()};
+  testsupport::InMemoryRun run(
+      input,
+      [](const std::string& name) -> std::optional<std::string> {
+        if (name == "HOME") return Home();
+        if (name == "QUORCTL_DEBUG") return "1";
+        return std::nullopt;
+      },
+      Home());
+  run.TraceApart();
+  run.ctx.http = std::make_shared<CannedClient>(answer);
+  (void)cmd::Run(run.ctx, args);
+  return {run.out.str(), run.err.str(), run.trace.str()};
 }
 
 bool PlainAscii(std::string_view text) {

@@ -8,12 +8,12 @@
 #include <map>
 #include <optional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cmd/context.h"
 #include "cmd/root.h"
+#include "tests/testsupport/in_memory_run.h"
+#include "tests/testsupport/profile.h"
 #include "tests/testsupport/tempdir.h"
 
 namespace cmdtest {
@@ -25,12 +25,7 @@ struct Outcome {
   std::string trace;  // with trace_apart: what QUORCTL_DEBUG traced
 };
 
-inline constexpr const char* kProfileYaml =
-    "development:\n"
-    "  dsn: https://api.example.com/alpha\n"
-    "  admintoken: admin-secret\n"
-    "  superadmintoken: superadmin-secret\n"
-    "  mfrtoken: mfr-secret\n";
+inline const std::string kProfileYaml = testsupport::TestProfile("https://api.example.com/alpha");
 
 class CmdTest : public ::testing::Test {
  protected:
@@ -42,23 +37,12 @@ class CmdTest : public ::testing::Test {
   bool trace_apart = false;  // the trace to Outcome::trace, not standard error
 
   Outcome Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err, trace;
-    cmd::Context ctx;
-    ctx.in = &in;
-    ctx.out = &out;
-    ctx.err = &err;
-    ctx.getenv = [this](const std::string& name) -> std::optional<std::string> {
-      auto it = env.find(name);
-      if (it == env.end()) return std::nullopt;
-      return it->second;
-    };
-    ctx.working_dir = work.path();
-    ctx.http = http;
-    ctx.request_timeout = request_timeout;
-    if (trace_apart) ctx.trace = &trace;
-    const int status = cmd::Run(ctx, args);
-    return {status, out.str(), err.str(), trace.str()};
+    testsupport::InMemoryRun run(input, testsupport::LookupIn(env), work.path());
+    run.ctx.http = http;
+    run.ctx.request_timeout = request_timeout;
+    if (trace_apart) run.TraceApart();
+    const int status = cmd::Run(run.ctx, args);
+    return {status, run.out.str(), run.err.str(), run.trace.str()};
   }
 
   std::string WriteHomeConfig(const std::string& name, const std::string& content) {

@@ -18,7 +18,8 @@ constexpr const char* kId = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
 TEST_F(CmdTest, TraceMasksEveryConfiguredTokenInEveryAnswer) {
   WriteHomeConfig(".quorctl.yaml", cmdtest::kProfileYaml);
   env["QUORCTL_DEBUG"] = "1";
-  const std::string echo = "admin-secret superadmin-secret mfr-secret";
+  const auto& tokens = testsupport::kTestTokens;
+  const std::string echo = tokens.admin + " " + tokens.superadmin + " " + tokens.manufacturer;
   const std::string meta = R"("meta":{"echo":")" + echo + R"("})";
   const std::string path = std::string("/alpha/appliances/") + kId;
   struct Case {
@@ -41,7 +42,7 @@ TEST_F(CmdTest, TraceMasksEveryConfiguredTokenInEveryAnswer) {
     http = stub;
     const auto r = Quorctl(c.args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* secret : {"admin-secret", "superadmin-secret", "mfr-secret", "own-token"}) {
+    for (const std::string& secret : {tokens.admin, tokens.superadmin, tokens.manufacturer, std::string("own-token")}) {
       EXPECT_EQ(r.err.find(secret), std::string::npos) << secret << " in the trace:\n" << r.err;
     }
     EXPECT_NE(r.err.find("< X-Echo: xxxxx "), std::string::npos) << r.err;

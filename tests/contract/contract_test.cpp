@@ -23,6 +23,7 @@
 #include "tests/testsupport/background_process.h"
 #include "tests/testsupport/contract_front.h"
 #include "tests/testsupport/process.h"
+#include "tests/testsupport/profile.h"
 #include "tests/testsupport/tempdir.h"
 
 namespace {
@@ -367,9 +368,7 @@ class Contract : public ::testing::Test {
     ASSERT_TRUE(world_->mock->WaitForPort(port, std::chrono::minutes(3)))
         << "the mock server did not start:\n" << world_->mock->Log();
     world_->front = std::make_unique<testsupport::ContractFront>(port, kBase);
-    world_->dir.Write("home/.quorctl.yaml", "development:\n  dsn: https://" + world_->front->host() + kBase +
-                                                "\n  admintoken: admin-secret\n  superadmintoken: superadmin-secret\n"
-                                                "  mfrtoken: mfr-secret\n");
+    world_->dir.Write("home/.quorctl.yaml", testsupport::TestProfile("https://" + world_->front->host() + kBase));
   }
 
   static void TearDownTestSuite() { world_.reset(); }
@@ -385,7 +384,7 @@ class Contract : public ::testing::Test {
     if (json_mode) args.insert(args.begin(), {"-o", "json"});
     return testsupport::RunQuorctl(args, {.home = world_->dir.File("home"),
                                           .ca_file = world_->front->ca_file(),
-                                          .secrets = {"admin-secret", "superadmin-secret", "mfr-secret"},
+                                          .secrets = testsupport::TestSecrets(),
                                           .options = {.stdin_text = input}});
   }
 

@@ -17,6 +17,7 @@
 #include "tests/testsupport/command_table.h"
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/process.h"
+#include "tests/testsupport/profile.h"
 #include "tests/testsupport/tempdir.h"
 
 namespace e2etest {
@@ -32,9 +33,7 @@ class Commands : public ::testing::Test {
   testsupport::TempDir home;
 
   void SetUp() override {
-    home.Write(".quorctl.yaml", "development:\n  dsn: https://" + server.host() +
-                                    "/alpha\n  admintoken: admin-secret\n  superadmintoken: superadmin-secret\n"
-                                    "  mfrtoken: mfr-secret\n");
+    home.Write(".quorctl.yaml", testsupport::TestProfile("https://" + server.host() + "/alpha"));
   }
 
   ProcessResult Quorctl(const std::vector<std::string>& args, const std::string& input = "",
@@ -42,7 +41,7 @@ class Commands : public ::testing::Test {
                         std::function<void(std::string_view)> on_stdout = {}) {
     return testsupport::RunQuorctl(args, {.home = home.path(),
                                           .ca_file = server.ca_file(),
-                                          .secrets = {"admin-secret", "superadmin-secret", "mfr-secret"},
+                                          .secrets = testsupport::TestSecrets(),
                                           .env = env,
                                           .options = {.stdin_text = input, .on_stdout = std::move(on_stdout)}});
   }

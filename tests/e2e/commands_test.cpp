@@ -97,7 +97,9 @@ TEST_F(Commands, ConfiguredAndGivenTokensNeverAppearInOutput) {
   Answer("GET", kPath, 500, "oops");
   auto s = Quorctl({"lookup", kId});
   for (const auto* run : {&r, &s}) {
-    for (const char* secret : {"very-secret-token", "admin-secret", "superadmin-secret", "mfr-secret"}) {
+    std::vector<std::string> secrets = testsupport::TestSecrets();
+    secrets.push_back("very-secret-token");
+    for (const std::string& secret : secrets) {
       EXPECT_EQ(run->out.find(secret), std::string::npos) << run->out;
       EXPECT_EQ(run->err.find(secret), std::string::npos) << run->err;
     }
@@ -113,16 +115,10 @@ TEST_F(Commands, TokenPromptAtATerminal) {
   env["HOME"] = home.path();
   env["SSL_CERT_FILE"] = server.ca_file();
   // Everything the child needs is made before it forks: the test has threads.
-  std::vector<std::string> env_text;
-  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = testsupport::QuorctlBinary(), command = "genpassphrase", id = kId, pp = "pp";
-  std::vector<char*> argv{binary.data(), command.data(), id.data(), pp.data(), nullptr};
+  const testsupport::SpawnArrays arrays({testsupport::QuorctlBinary(), "genpassphrase", kId, "pp"}, env);
   const std::string dir = home.path();
   const auto run = [&] {
-    if (chdir(dir.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+    if (chdir(dir.c_str()) == 0) execve(arrays.argv()[0], arrays.argv(), arrays.envp());
     _exit(127);
   };
 

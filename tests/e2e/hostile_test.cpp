@@ -53,22 +53,14 @@ class Hostile : public ::testing::Test {
 // what reaches the real streams and the trace is as clean, in both modes.
 TEST_F(Hostile, ErrorTextsReachNoStreamRaw) {
   const std::vector<std::string> through_binary = {"lookup", "register", "genpassphrase", "auditlog"};
-  const auto pki = std::make_shared<const testsupport::TestPki>();  // one key pair for every server
-  for (const Answer& answer : Answers()) {
-    for (const ServiceCommand& command : ServiceCommands()) {
-      if (std::find(through_binary.begin(), through_binary.end(), command.args[0]) == through_binary.end()) continue;
-      SCOPED_TRACE(answer.name + ": " + command.args[0]);
-      for (const bool json : {false, true}) {
-        testsupport::RawTlsServer server(answer.raw, pki);
+  RunEveryPair(
+      [&](const ServiceCommand& command) {
+        return std::find(through_binary.begin(), through_binary.end(), command.args[0]) != through_binary.end();
+      },
+      [&](const std::vector<std::string>& args, const testsupport::RawTlsServer& server) {
         WriteProfile(server.host());
-        std::vector<std::string> args = command.args;
-        if (json) args.insert(args.begin(), {"-o", "json"});
-        const ProcessResult r = Quorctl(args, server.ca_file());
-        EXPECT_FALSE(r.trace.empty()) << "the trace was on";
-        ExpectHandled(r, answer, command, json, ConfigLine(), server.Requests().size());
-      }
-    }
-  }
+        return HostileRun{Quorctl(args, server.ca_file()), ConfigLine()};
+      });
 }
 
 // One command (lookup) against servers that misbehave below the documents.

@@ -113,8 +113,7 @@ TEST_F(Commands, JsonModeFailuresAreObjectsAndExitOne) {
   EXPECT_EQ(unlisted[0]["error"]["status"], -1);
   EXPECT_EQ(unlisted[0]["error"]["title"], "Unhandled error");
 
-  home.Write(".quorctl.yaml", "development:\n  dsn: https://127.0.0.1:1/alpha\n  admintoken: admin-secret\n"
-                              "  superadmintoken: superadmin-secret\n  mfrtoken: mfr-secret\n");
+  home.Write(".quorctl.yaml", testsupport::TestProfile("https://127.0.0.1:1/alpha"));
   const auto refused = Quorctl({"-o", "json", "lookup", kId});
   EXPECT_EQ(refused.exit_code, 1);
   const auto lines = JsonLines(refused.out);

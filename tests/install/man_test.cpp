@@ -11,6 +11,7 @@
 #include "sandbox/command.h"
 #include "support/text.h"
 #include "tests/install/installed.h"
+#include "tests/testsupport/in_memory_run.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ struct Page {
 };
 
 std::unique_ptr<Command> QuorctlTree() {
-  static cmd::Context ctx;
-  static cmd::App app(ctx);
+  static testsupport::InMemoryRun run;
+  static cmd::App app(run.ctx);
   return cmd::NewRootCommand(app);
 }
 

@@ -42,22 +42,14 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args, const
                                      std::string log_file)
     : log_file_(std::move(log_file)) {
   if (args.empty()) throw std::invalid_argument("BackgroundProcess: no program");
-  std::vector<std::string> argv_s = args;
-  std::vector<std::string> envp_s;
-  for (const auto& [key, value] : env) envp_s.push_back(key + "=" + value);
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : envp_s) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const SpawnArrays arrays(args, env);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, log_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid_, arrays.argv()[0], &actions, nullptr, arrays.argv(), arrays.envp());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     pid_ = -1;

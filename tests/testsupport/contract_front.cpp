@@ -22,17 +22,12 @@ bool IsHopByHop(const std::string& name) {
 
 ContractFront::ContractFront(int upstream_port, std::string base_path, std::shared_ptr<const TestPki> pki)
     : upstream_port_(upstream_port), base_path_(std::move(base_path)), pki_(std::move(pki)) {
-  server_ = ServeLoopbackTls(*pki_, [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); },
-                             port_);
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // stop() is a no-op until the accept loop runs, so wait for it.
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  listener_ = std::make_unique<LoopbackListener>(
+      *pki_, [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
 }
 
-ContractFront::~ContractFront() {
-  server_->stop();
-  thread_.join();
-}
+// The handler uses the members below the listener: stop it before they go.
+ContractFront::~ContractFront() { listener_->Stop(); }
 
 void ContractFront::StartCase(std::vector<std::string> prefer) {
   std::lock_guard<std::mutex> lock(mu_);

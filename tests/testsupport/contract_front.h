@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <httplib.h>
@@ -54,8 +53,8 @@ class ContractFront {
   void StartCase(std::vector<std::string> prefer);
   std::vector<ForwardedExchange> Exchanges() const;
 
-  int port() const { return port_; }
-  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  int port() const { return listener_->port(); }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
   const std::string& ca_file() const { return pki_->ca_file(); }
 
  private:
@@ -65,9 +64,7 @@ class ContractFront {
   int upstream_port_;
   std::string base_path_;
   std::shared_ptr<const TestPki> pki_;
-  std::unique_ptr<httplib::SSLServer> server_;
-  std::thread thread_;
-  int port_ = 0;
+  std::unique_ptr<LoopbackListener> listener_;
 
   mutable std::mutex mu_;
   std::vector<std::string> prefer_;

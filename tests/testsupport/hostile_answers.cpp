@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "support/termsafe.h"
@@ -49,10 +51,7 @@ void ExpectNothingRaw(const ProcessResult& r) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-std::string ProfileYaml(const std::string& host) {
-  return "development:\n  dsn: https://" + host + "/alpha\n  admintoken: " + kTokens[0] +
-         "\n  superadmintoken: " + kTokens[1] + "\n  mfrtoken: " + kTokens[2] + "\n";
-}
+std::string ProfileYaml(const std::string& host) { return TestProfile("https://" + host + "/alpha"); }
 
 std::string RawControl(std::string_view text) {
   if (auto bad = support::FindInvalidUTF8(text); bad != std::string_view::npos) {
@@ -131,6 +130,25 @@ void ExpectHandled(const ProcessResult& r, const Answer& answer, const ServiceCo
   }
   if (command.args[0] != answer.hidden_by) {
     EXPECT_NE((r.out + r.err).find(answer.shown), std::string::npos) << r.out << r.err;
+  }
+}
+
+void RunEveryPair(const std::function<bool(const ServiceCommand&)>& take,
+                  const std::function<HostileRun(const std::vector<std::string>& args, const RawTlsServer& server)>& run) {
+  const auto pki = std::make_shared<const TestPki>();  // one key pair for every server
+  for (const Answer& answer : Answers()) {
+    for (const ServiceCommand& command : ServiceCommands()) {
+      if (!take(command)) continue;
+      SCOPED_TRACE(answer.name + ": " + command.args[0]);
+      for (const bool json : {false, true}) {
+        RawTlsServer server(answer.raw, pki);
+        std::vector<std::string> args = command.args;
+        if (json) args.insert(args.begin(), {"-o", "json"});
+        const HostileRun r = run(args, server);
+        EXPECT_FALSE(r.result.trace.empty()) << "the trace was on";
+        ExpectHandled(r.result, answer, command, json, r.config_line, server.Requests().size());
+      }
+    }
   }
 }
 

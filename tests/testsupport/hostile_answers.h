@@ -6,18 +6,21 @@
 // the binary.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/testsupport/process.h"
+#include "tests/testsupport/profile.h"
+#include "tests/testsupport/raw_tls_server.h"
 
 namespace testsupport::hostile {
 
 inline constexpr const char* kId = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
-inline const std::vector<std::string> kTokens = {"admin-secret", "superadmin-secret", "mfr-secret"};
+inline const std::vector<std::string> kTokens = TestSecrets();
 
-// A profile for the server at `host` with kTokens.
+// The test profile (tests/testsupport/profile.h) for the server at `host`.
 std::string ProfileYaml(const std::string& host);
 
 // What would reach the terminal raw: C0 controls other than tab and line
@@ -58,5 +61,19 @@ void ExpectNothingRaw(const ProcessResult& r);
 // `requests` how many requests the server saw.
 void ExpectHandled(const ProcessResult& r, const Answer& answer, const ServiceCommand& command, bool json,
                    const std::string& config_line, std::size_t requests);
+
+// What one run against a hostile server showed, and the "Using config file: "
+// line it should have printed.
+struct HostileRun {
+  ProcessResult result;
+  std::string config_line;
+};
+// Runs every command that `take` accepts against every answer, in text mode
+// and with "-o json", each pair against a bare TLS server of its own that
+// sends the answer; `run` points a profile at the server, runs the arguments
+// with the trace on and returns what the run showed. Each run must have
+// traced and pass ExpectHandled.
+void RunEveryPair(const std::function<bool(const ServiceCommand&)>& take,
+                  const std::function<HostileRun(const std::vector<std::string>& args, const RawTlsServer& server)>& run);
 
 }  // namespace testsupport::hostile

@@ -48,9 +48,9 @@ RecordedRequest Record(const httplib::Request& req) {
   return rec;
 }
 
-std::unique_ptr<httplib::SSLServer> ServeLoopbackTls(const TestPki& pki, httplib::Server::Handler handler,
-                                                     int& port) {
-  auto server = std::make_unique<httplib::SSLServer>(pki.cert_file().c_str(), pki.key_file().c_str());
+LoopbackListener::LoopbackListener(const TestPki& pki, httplib::Server::Handler handler)
+    : server_(std::make_unique<httplib::SSLServer>(pki.cert_file().c_str(), pki.key_file().c_str())) {
+  httplib::SSLServer* server = server_.get();
   if (!server->is_valid()) throw std::runtime_error("loopback server: TLS set-up failed");
   server->set_tcp_nodelay(true);
   // Idle kept-alive connections hold a worker; keep shutdown quick, reuse long.
@@ -63,9 +63,17 @@ std::unique_ptr<httplib::SSLServer> ServeLoopbackTls(const TestPki& pki, httplib
   server->Patch(any, handler);
   server->Delete(any, handler);
   server->Options(any, handler);
-  port = server->bind_to_any_port("127.0.0.1");
-  if (port <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
-  return server;
+  port_ = server->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
+  thread_ = std::thread([server] { server->listen_after_bind(); });
+  // stop() is a no-op until the accept loop runs, so wait for it.
+  while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void LoopbackListener::Stop() {
+  if (!thread_.joinable()) return;
+  server_->stop();
+  thread_.join();
 }
 
 Expectation& Expectation::Respond(int status, HeaderList headers, std::string body) {
@@ -111,11 +119,8 @@ LoopbackServer::LoopbackServer() : LoopbackServer(std::make_shared<const TestPki
 
 LoopbackServer::LoopbackServer(std::shared_ptr<const TestPki> pki)
     : pki_(std::move(pki)) {
-  server_ = ServeLoopbackTls(*pki_, [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); },
-                             port_);
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // stop() is a no-op until the accept loop runs, so wait for it.
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  listener_ = std::make_unique<LoopbackListener>(
+      *pki_, [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -124,8 +129,7 @@ LoopbackServer::~LoopbackServer() {
     stopping_ = true;
   }
   stop_cv_.notify_all();
-  server_->stop();
-  thread_.join();
+  listener_->Stop();
   if (!verified_) Verify();
 }
 

@@ -53,10 +53,26 @@ struct RecordedRequest {
 // pseudo-headers.
 RecordedRequest Record(const httplib::Request& request);
 
-// An HTTPS server bound to 127.0.0.1 with the certificate of `pki`, handing
-// every request of every method to `handler`; `port` receives its port. The
-// caller runs listen_after_bind().
-std::unique_ptr<httplib::SSLServer> ServeLoopbackTls(const TestPki& pki, httplib::Server::Handler handler, int& port);
+// An HTTPS server on 127.0.0.1 with the certificate of `pki`, handing every
+// request of every method to `handler`. Its accept loop runs on a thread of
+// its own from construction until Stop.
+class LoopbackListener {
+ public:
+  LoopbackListener(const TestPki& pki, httplib::Server::Handler handler);
+  ~LoopbackListener() { Stop(); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  // Stops accepting and waits for the loop and the requests in progress;
+  // safe to call twice.
+  void Stop();
+  int port() const { return port_; }
+
+ private:
+  std::unique_ptr<httplib::SSLServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
 
 // One scripted answer. The setters return *this for chaining.
 class Expectation {
@@ -115,8 +131,8 @@ class LoopbackServer {
   // Distinct client connections seen so far.
   std::size_t Connections() const;
 
-  int port() const { return port_; }
-  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  int port() const { return listener_->port(); }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
   const std::string& ca_file() const { return pki_->ca_file(); }
   const TestPki& pki() const { return *pki_; }
 
@@ -126,9 +142,7 @@ class LoopbackServer {
   bool Sleep(std::chrono::milliseconds delay);
 
   std::shared_ptr<const TestPki> pki_;
-  std::unique_ptr<httplib::SSLServer> server_;
-  std::thread thread_;
-  int port_ = 0;
+  std::unique_ptr<LoopbackListener> listener_;
 
   mutable std::mutex mu_;
   std::condition_variable stop_cv_;

@@ -48,6 +48,12 @@ std::vector<char*> CStrings(std::vector<std::string>& items) {
 
 }  // namespace
 
+SpawnArrays::SpawnArrays(std::vector<std::string> args, const Environment& env) : args_(std::move(args)) {
+  for (const auto& [key, value] : env) env_.push_back(key + "=" + value);
+  argv_ = CStrings(args_);
+  envp_ = CStrings(env_);
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& args, const Environment& env,
                          const ProcessOptions& options) {
   if (args.empty()) throw std::invalid_argument("RunProcess: no program");
@@ -68,12 +74,9 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const Environment
                                    "ulimit -v " + std::to_string(options.address_space_limit / 1024) +
                                        " && exec \"$0\" \"$@\""});
   }
-  std::vector<std::string> envp_s;
-  for (const auto& [key, value] : env) envp_s.push_back(key + "=" + value);
-  auto argv = CStrings(argv_s);
-  auto envp = CStrings(envp_s);
+  const SpawnArrays arrays(std::move(argv_s), env);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv_s[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, arrays.argv()[0], &actions, nullptr, arrays.argv(), arrays.envp());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + args[0] + ": errno " + std::to_string(rc));
   in.CloseRead();

@@ -44,6 +44,24 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const Environment
 // PATH and the loopback NO_PROXY settings, nothing else: add HOME and the rest.
 Environment BaseEnvironment();
 
+// The argument and environment arrays posix_spawn takes, each ending in a
+// null pointer, with the strings they point into.
+class SpawnArrays {
+ public:
+  SpawnArrays(std::vector<std::string> args, const Environment& env);
+  SpawnArrays(const SpawnArrays&) = delete;
+  SpawnArrays& operator=(const SpawnArrays&) = delete;
+
+  char* const* argv() const { return argv_.data(); }
+  char* const* envp() const { return envp_.data(); }
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<std::string> env_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
 // How to run the built quorctl against a test server.
 struct QuorctlRun {
   std::string home;     // HOME, and the working directory unless options.cwd says otherwise
