@@ -195,24 +195,20 @@ std::string DumpJson(const Json& value) {
   return out;
 }
 
+Json FleetLineJson(const FleetLine& line, const char* key, Json value) {
+  if (std::string_view(key) == "error") value["attempts"] = line.attempts ? line.attempts() : 0;
+  return Json{{"line", line.number}, {"args", line.args}, {key, std::move(value)}};
+}
+
 void Invocation::PrintJson(const Json& value) const {
-  if (!line) {
-    out << DumpJson(value) << "\n";
-    return;
-  }
-  out << DumpJson(Json{{"line", line->number}, {"args", line->args}, {"result", value}}) << "\n";
+  out << DumpJson(line ? FleetLineJson(*line, "result", value) : value) << "\n";
 }
 
 void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) const {
   failed = true;
   if (json()) {
     Json error = {{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}};
-    if (!line) {
-      out << DumpJson(Json{{"error", error}}) << "\n";
-      return;
-    }
-    error["attempts"] = line->attempts ? line->attempts() : 0;
-    out << DumpJson(Json{{"line", line->number}, {"args", line->args}, {"error", error}}) << "\n";
+    out << DumpJson(line ? FleetLineJson(*line, "error", std::move(error)) : Json{{"error", error}}) << "\n";
     return;
   }
   out << heading << "\nError:\n\tStatus: " << err.Status << "\n\tTitle: " << Safe(err.Title)

@@ -59,6 +59,10 @@ struct FleetLine {
   std::function<int()> attempts;        // of the last request sent for it
 };
 
+// The one JSON object a fleet line prints: {"line", "args", `key`: value}.
+// An "error" value gets the attempts of the line's last request as well.
+Json FleetLineJson(const FleetLine& line, const char* key, Json value);
+
 // What a command's own work gets once the common steps have passed.
 struct Invocation {
   App& app;
