@@ -59,6 +59,10 @@ struct FleetLine {
   std::function<int()> attempts;        // of the last request sent for it
 };
 
+// The one JSON object a fleet line prints: {"line", "args", `key`: value}.
+// An "error" value gets the attempts of the line's last request as well.
+Json FleetLineJson(const FleetLine& line, const char* key, Json value);
+
 // What a command's own work gets once the common steps have passed.
 struct Invocation {
   App& app;
@@ -109,11 +113,10 @@ struct ServiceCommand {
 // the command runs them: count, UUID, the row's own check.
 support::Result<support::UUID> CheckArguments(const ServiceCommand& row, const std::vector<std::string>& args);
 
-// The Service a command calls. Null `composed`: over the world's client,
-// traced when QUORCTL_DEBUG asks; else over `composed` as it is, which
-// carries its own trace (fleet runs and retries trace every attempt).
-quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token,
-                               std::shared_ptr<runtime::HTTPClient> composed = nullptr);
+// What every Service of a command starts from: the profile's DSN, `token`,
+// the world's client (null: libcurl), the request time-out, and the trace when
+// QUORCTL_DEBUG asks (the token files are read only then). No retries.
+quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::string>& token);
 // Where QUORCTL_DEBUG sends the trace; null when it is off.
 std::ostream* TraceStream(const App& app);
 // What the trace masks: every configured token, and `token` when given.

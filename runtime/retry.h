@@ -80,7 +80,6 @@ class Pace {
 // What the retrying client tells its caller about the last request.
 struct AttemptCount {
   int attempts = 0;  // of the last request
-  int retries = 0;   // over all requests through this client
 };
 
 // `on_retry` (may be empty) is told before each retry, for the run's totals.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -35,12 +36,15 @@ class CmdTest : public ::testing::Test {
   std::shared_ptr<runtime::HTTPClient> http;
   std::optional<std::chrono::nanoseconds> request_timeout;
   bool trace_apart = false;  // the trace to Outcome::trace, not standard error
+  // Changes the world before the run (a terminal, a descriptor, interrupts).
+  std::function<void(cmd::Context&)> adjust;
 
   Outcome Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
     testsupport::InMemoryRun run(input, testsupport::LookupIn(env), work.path());
     run.ctx.http = http;
     run.ctx.request_timeout = request_timeout;
     if (trace_apart) run.TraceApart();
+    if (adjust) adjust(run.ctx);
     const int status = cmd::Run(run.ctx, args);
     return {status, run.out.str(), run.err.str(), run.trace.str()};
   }
