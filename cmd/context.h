@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "support/trust.h"
+
 namespace runtime {
 class HTTPClient;
 }
@@ -37,6 +39,8 @@ struct Context {
   // Bounds each service request; nullopt: the parameter objects' own 30 s.
   // Tests shorten it to see a stalled server cut off without waiting that long.
   std::optional<std::chrono::nanoseconds> request_timeout;
+  // Reads the profile's trust files; null: from disk. Tests count the reads.
+  support::FileReader read_file;
   // Where QUORCTL_DEBUG traces HTTP exchanges; null: `err`.
   std::ostream* trace = nullptr;
 };

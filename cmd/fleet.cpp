@@ -281,7 +281,8 @@ class FleetRun {
         start_(Clock::now()),
         resume_line_(settings.skip) {
     if (!app.ctx.http) {
-      curl_ = runtime::CurlOptionsFromEnvironment(app.ctx.getenv);
+      // The profile's trust, loaded once for the run (cmd::ProfileTrust).
+      curl_ = quorsvc::CurlOptionsFor(app.trust, app.ctx.getenv);
       curl_.sessions = runtime::NewSessionCache();
       curl_.abort = &aborting_;
     }
@@ -571,7 +572,7 @@ support::Result<int> CheckSingleRun(const App& app, const FleetFlags& flags) {
 std::shared_ptr<runtime::HTTPClient> SingleRunClient(App& app, const std::optional<std::string>& token, int retries) {
   if (retries == 0) return nullptr;
   std::shared_ptr<runtime::HTTPClient> http = app.ctx.http;
-  if (!http) http = runtime::NewCurlClient(runtime::CurlOptionsFromEnvironment(app.ctx.getenv));
+  if (!http) http = runtime::NewCurlClient(quorsvc::CurlOptionsFor(app.trust, app.ctx.getenv));
   if (std::ostream* trace = TraceStream(app)) http = runtime::NewTracingClient(http, *trace, TraceSecrets(app, token));
   return runtime::NewRetryingClient(http, {.retries = retries}, nullptr, nullptr);
 }

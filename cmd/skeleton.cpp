@@ -70,6 +70,7 @@ quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token
   options.token = token;
   options.http = traced_inside ? std::move(composed) : app.ctx.http;
   options.getenv = app.ctx.getenv;
+  options.trust = app.trust;
   options.timeout = app.ctx.request_timeout;
   if (!traced_inside && TraceStream(app)) {
     options.trace = TraceStream(app);
@@ -112,6 +113,8 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
       // Every line uses the same token: it cannot be typed once per appliance.
       if (row.token == TokenChoice::kOwnOrPrompt && OwnToken(app).empty())
         return support::NewError("--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line");
+      // Read once for the whole run, before any line is sent.
+      if (auto err = ProfileTrust(app)) return err;
       auto token = ChooseToken(app, row.token);
       if (!token.ok()) return token.err;
       return RunFleet(app, row, *fleet, token.value, args);
@@ -120,6 +123,7 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
     if (!retries.ok()) return retries.err;
     auto id = CheckArguments(row, args);
     if (!id.ok()) return id.err;
+    if (auto err = ProfileTrust(app)) return err;
     auto token = ChooseToken(app, row.token);
     if (!token.ok()) return token.err;
     Invocation inv{app, id.value, args, *app.ctx.out,

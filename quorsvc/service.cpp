@@ -34,6 +34,7 @@
 #include "runtime/http.h"
 #include "runtime/trace.h"
 #include "runtime/transport.h"
+#include "runtime/trust.h"
 #include "support/formats.h"
 
 namespace quorsvc {
@@ -50,12 +51,22 @@ std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn, std::sha
   return client::NewAPITransport(dsn.host, base_path, {"https"}, std::move(http));
 }
 
+support::Result<Trust> LoadTrust(const support::TrustKeys& keys, const support::FileReader& read) {
+  auto loaded = runtime::LoadProfileTrust(keys, read);
+  if (!loaded.ok()) return loaded.err;
+  return Trust(std::make_shared<const runtime::ProfileTrust>(std::move(loaded.value)));
+}
+
+runtime::CurlOptions CurlOptionsFor(const Trust& trust, const Getenv& getenv) {
+  auto options = runtime::CurlOptionsFromEnvironment(
+      getenv ? getenv : [](const std::string&) { return std::optional<std::string>(); });
+  if (trust) runtime::ApplyProfileTrust(*trust, options);
+  return options;
+}
+
 Service NewService(const ServiceOptions& options) {
   std::shared_ptr<runtime::HTTPClient> http = options.http;
-  if (!http) {
-    auto getenv = options.getenv ? options.getenv : [](const std::string&) { return std::optional<std::string>(); };
-    http = runtime::NewCurlClient(runtime::CurlOptionsFromEnvironment(getenv));
-  }
+  if (!http) http = runtime::NewCurlClient(CurlOptionsFor(options.trust, options.getenv));
   if (options.trace) {
     std::vector<std::string> secrets = options.secrets;
     if (options.token) secrets.push_back(*options.token);

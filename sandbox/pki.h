@@ -23,7 +23,7 @@ class Pki {
   using Shape = CertificateShape;
 
   // Makes the CA (valid from an hour ago for 30 days), the server key and
-  // certificate, and writes them; the CA also under its hashed name, so the
+  // certificate, and writes them (the client pair is kept in memory); the CA also under its hashed name, so the
   // directory works as a CA directory (SSL_CERT_DIR).
   static support::Result<std::shared_ptr<const Pki>> Create(const Shape& shape = {});
 
@@ -31,6 +31,10 @@ class Pki {
   const std::string& ca_dir() const { return dir_->path(); }   // hashed directory holding the CA
   const std::string& cert_file() const { return cert_file_; }  // server certificate, then the CA
   const std::string& key_file() const { return key_file_; }    // mode 0600
+  // A client certificate the CA signed (clientAuth) and its key, for a
+  // server that asks clients for one.
+  const std::string& client_cert_pem() const { return client_cert_pem_; }
+  const std::string& client_key_pem() const { return client_key_pem_; }
 
  private:
   Pki() = default;
@@ -38,6 +42,8 @@ class Pki {
   std::string ca_file_;
   std::string cert_file_;
   std::string key_file_;
+  std::string client_cert_pem_;
+  std::string client_key_pem_;
 };
 
 }  // namespace sandbox

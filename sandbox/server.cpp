@@ -111,6 +111,9 @@ support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
 
   std::unique_ptr<Server> server(new Server());
   const bool given = !options.cert_file.empty() || !options.key_file.empty() || !options.ca_file.empty();
+  if (given && options.client_certs) {
+    return support::NewError("--client-certs needs the sandbox's own CA: leave out --cert, --key and --ca");
+  }
   if (given) {
     if (options.cert_file.empty() || options.key_file.empty() || options.ca_file.empty()) {
       return support::NewError("--cert, --key and --ca go together: give all three or none");
@@ -125,7 +128,10 @@ support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
     server->ca_file_ = pki.value->ca_file();
   }
 
-  server->http_ = std::make_unique<httplib::SSLServer>(options.cert_file.c_str(), options.key_file.c_str());
+  // With a client CA the server asks for a certificate and refuses a
+  // handshake without one.
+  server->http_ = std::make_unique<httplib::SSLServer>(options.cert_file.c_str(), options.key_file.c_str(),
+                                                       options.client_certs ? server->ca_file_.c_str() : nullptr);
   if (!server->http_->is_valid()) {
     return support::NewError("cannot use the certificate " + options.cert_file + " with the key " +
                              options.key_file);
