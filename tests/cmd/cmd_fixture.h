@@ -40,6 +40,7 @@ class CmdTest : public ::testing::Test {
   std::shared_ptr<runtime::HTTPClient> http;
   std::optional<std::chrono::nanoseconds> request_timeout;
   bool trace_apart = false;  // the trace to Outcome::trace, not standard error
+  support::FileReader read_file;  // null: the profile's trust files from disk
 
   Outcome Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
@@ -56,6 +57,7 @@ class CmdTest : public ::testing::Test {
     ctx.working_dir = work.path();
     ctx.http = http;
     ctx.request_timeout = request_timeout;
+    ctx.read_file = read_file;
     if (trace_apart) ctx.trace = &trace;
     const int status = cmd::Run(ctx, args);
     return {status, out.str(), err.str(), trace.str()};
