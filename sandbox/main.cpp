@@ -48,11 +48,12 @@ support::Error Serve(const sandbox::Options& options) {
     sandbox::ProfileTrust trust;
     if (options.client_certs) {
       const auto& pki = *server.value->pki();
-      auto pair = sandbox::WriteClientPair(options.write_config, pki.client_cert_pem(), pki.client_key_pem(), existing);
+      const std::string beside = std::filesystem::absolute(options.write_config).string();
+      auto pair = sandbox::WriteClientPair(beside, pki.client_cert_pem(), pki.client_key_pem(), existing);
       if (!pair.ok()) return pair.err;
       trust = pair.value;
     }
-    // Absolute: the profile reads a relative path from its own folder.
+    // Absolute paths: the profile reads a relative one from its own folder.
     trust.cafile = std::filesystem::absolute(server.value->ca_file()).string();
     if (auto err = sandbox::WriteProfile(options.write_config, server.value->url(), tokens.value, existing, trust)) {
       return err;

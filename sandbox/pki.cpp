@@ -181,6 +181,8 @@ support::Result<std::shared_ptr<const Pki>> Pki::Create(const Shape& shape) {
       {hashed, ca_pem.value, 0644, nullptr},
       {"server.pem", server_pem.value + ca_pem.value, 0644, &pki->cert_file_},
       {"server-key.pem", key_pem.value, 0600, &pki->key_file_},
+      {"client.pem", client_pem.value, 0644, &pki->client_cert_file_},
+      {"client-key.pem", client_key_pem.value, 0600, &pki->client_key_file_},
   };
   for (const File& f : files) {
     auto path = pki->dir_->Write(f.name, f.content, f.mode);

@@ -23,7 +23,7 @@ class Pki {
   using Shape = CertificateShape;
 
   // Makes the CA (valid from an hour ago for 30 days), the server key and
-  // certificate, and writes them (the client pair is kept in memory); the CA also under its hashed name, so the
+  // certificate, and writes them; the CA also under its hashed name, so the
   // directory works as a CA directory (SSL_CERT_DIR).
   static support::Result<std::shared_ptr<const Pki>> Create(const Shape& shape = {});
 
@@ -35,6 +35,8 @@ class Pki {
   // server that asks clients for one.
   const std::string& client_cert_pem() const { return client_cert_pem_; }
   const std::string& client_key_pem() const { return client_key_pem_; }
+  const std::string& client_cert_file() const { return client_cert_file_; }
+  const std::string& client_key_file() const { return client_key_file_; }  // mode 0600
 
  private:
   Pki() = default;
@@ -44,6 +46,8 @@ class Pki {
   std::string key_file_;
   std::string client_cert_pem_;
   std::string client_key_pem_;
+  std::string client_cert_file_;
+  std::string client_key_file_;
 };
 
 }  // namespace sandbox

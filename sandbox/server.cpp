@@ -100,6 +100,8 @@ std::string PreloadGuid(std::size_t i) {
   return "00000000-0000-4000-8000-" + std::string(12 - std::min<std::size_t>(12, digits.size()), '0') + digits;
 }
 
+long Server::sessions_resumed() const { return http_ ? SSL_CTX_sess_hits(http_->ssl_context()) : 0; }
+
 support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
   // A peer that hangs up mid-answer must not end the process.
   signal(SIGPIPE, SIG_IGN);

@@ -62,6 +62,8 @@ class Server {
   // The throw-away CA's client certificate and key (PEM); null when the
   // certificate was given.
   std::shared_ptr<const Pki> pki() const { return pki_; }
+  // Handshakes that resumed an earlier TLS session, since the start.
+  long sessions_resumed() const;
 
  private:
   Server() = default;
