@@ -43,6 +43,8 @@ struct Exchange {
   // The certificate the server presented in this transfer's handshake, if
   // there was one: what a failed check describes.
   std::unique_ptr<X509, decltype(&X509_free)> presented{nullptr, X509_free};
+  // Whether the server asked for a client certificate that we do not have.
+  bool certificate_requested = false;
 };
 
 // The Exchange a handshake belongs to, on the SSL_CTX libcurl makes for it.
@@ -62,12 +64,22 @@ int OnVerify(int preverified, X509_STORE_CTX* store) {
   return preverified;
 }
 
-// libcurl has set up verification of the peer when this runs; the callback
-// only watches it.
+// Called only when the server asks for a certificate and none is set: the
+// handshake goes on without one, and a failure can say why it may have failed.
+int OnCertificateRequest(SSL* ssl, X509**, EVP_PKEY**) {
+  if (auto* ex = static_cast<Exchange*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ExchangeIndex()))) {
+    ex->certificate_requested = true;
+  }
+  return 0;
+}
+
+// libcurl has set up verification of the peer when this runs; the callbacks
+// only watch it.
 CURLcode OnSslContext(CURL*, void* ctx, void* user) {
   auto* ssl_ctx = static_cast<SSL_CTX*>(ctx);
   SSL_CTX_set_ex_data(ssl_ctx, ExchangeIndex(), user);
   SSL_CTX_set_verify(ssl_ctx, SSL_VERIFY_PEER, OnVerify);
+  SSL_CTX_set_client_cert_cb(ssl_ctx, OnCertificateRequest);
   return CURLE_OK;
 }
 
@@ -458,8 +470,9 @@ class CurlClient : public HTTPClient {
     if (IsCertificateFailure(rc) && ex.presented) {
       text += " (the server presented: " + DescribeCertificate(ex.presented.get()) + ")";
     }
-    // TLS 1.3 servers say so with an alert of its own.
-    if (options_.trust.client_cert_pem.empty() && text.find("alert certificate required") != std::string::npos) {
+    // How the server ends such a handshake varies (an alert, a closed
+    // connection); that it asked is what the operator needs to know.
+    if (ex.certificate_requested && options_.trust.client_cert_pem.empty()) {
       text += " (the server asks for a client certificate: set the profile's clientcert and clientkey)";
     }
     long connect_code = 0;

@@ -92,7 +92,7 @@ TEST_F(ClientCertificateProxyTest, NginxAsksForTheProfilesClientCertificate) {
   const auto lines = ParseAccessLog(nginx_->AccessLog());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].status, 400);
-  EXPECT_EQ(Call("GET", "/_sandbox/stats", kTokens.admin).doc["requests"]["arrived"], 0) << "nginx forwarded it";
+  EXPECT_EQ(Call("GET", "/_sandbox/stats", kTokens.admin).doc["meta"]["requests"]["arrived"], 0) << "nginx forwarded it";
 
   home_.Write("client.pem", client_ca_.client_cert_pem());
   const std::string key = home_.Write("client-key.pem", client_ca_.client_key_pem());

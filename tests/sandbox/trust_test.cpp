@@ -43,7 +43,7 @@ class TrustTest : public QuorctlTest {
     for (const auto& [key, value] : more) out << "  " << key << ": '" << value << "'\n";
   }
 
-  std::int64_t Arrived() { return Call("GET", "/_sandbox/stats", kTokens.admin).doc["requests"]["arrived"]; }
+  std::int64_t Arrived() { return Call("GET", "/_sandbox/stats", kTokens.admin).doc["meta"]["requests"]["arrived"]; }
 
   // A lookup that must fail before any request reaches the server; its text.
   std::string Refused() {
