@@ -1,19 +1,8 @@
 #include "sandbox/profile.h"
 
+#include "support/quote.h"
+
 namespace sandbox {
-namespace {
-
-// A double-quoted YAML scalar: a path may hold what a plain one may not.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 std::string ProfileYaml(const std::string& url, const Tokens& tokens, const ProfileTrust& trust) {
   // Tokens are hexadecimal and the URL holds nothing YAML would read otherwise, so no quoting.
@@ -23,9 +12,10 @@ std::string ProfileYaml(const std::string& url, const Tokens& tokens, const Prof
                      "  admintoken: " + tokens.admin + "\n"
                      "  superadmintoken: " + tokens.superadmin + "\n"
                      "  mfrtoken: " + tokens.manufacturer + "\n";
-  if (!trust.cafile.empty()) yaml += "  cafile: " + Quoted(trust.cafile) + "\n";
-  if (!trust.clientcert.empty()) yaml += "  clientcert: " + Quoted(trust.clientcert) + "\n";
-  if (!trust.clientkey.empty()) yaml += "  clientkey: " + Quoted(trust.clientkey) + "\n";
+  // Paths double-quoted: YAML reads the escapes support::Quote writes.
+  if (!trust.cafile.empty()) yaml += "  cafile: " + support::Quote(trust.cafile) + "\n";
+  if (!trust.clientcert.empty()) yaml += "  clientcert: " + support::Quote(trust.clientcert) + "\n";
+  if (!trust.clientkey.empty()) yaml += "  clientkey: " + support::Quote(trust.clientkey) + "\n";
   return yaml;
 }
 

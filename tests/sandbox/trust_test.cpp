@@ -71,9 +71,12 @@ TEST_F(TrustTest, CafileReplacesTheEnvironmentsCAs) {
   EXPECT_NE(traces_.find("\n* trust: cafile " + server_->ca_file() + "\n"), std::string::npos) << traces_;
 }
 
-// A CA that did not sign the server's certificate: the detail says what the
+// A cafile whose CA did not sign the server's certificate: the detail says what the
 // server presented, so the operator can compare it with the appliance.
 TEST_F(TrustTest, AnUntrustedServerIsDescribed) {
+  // The environment's CAs would vouch for the server: the cafile replaces them.
+  env_["SSL_CERT_FILE"] = server_->ca_file();
+  env_["SSL_CERT_DIR"] = server_->pki()->ca_dir();
   Profile(CaOnly(other_.ca_file()));
   const std::string out = Refused();
   for (const std::string& part :
