@@ -29,6 +29,15 @@ def measure(argv, env, stdin=b"", stdout=subprocess.DEVNULL):
     return elapsed, int(lines[-1])
 
 
+def drop_profile_keys(source, target, *keys):
+    """Writes the YAML profile `source` to `target` without the lines of `keys`."""
+    with open(source) as f:
+        lines = [line for line in f if line.strip().partition(":")[0] not in keys]
+    with open(target, "w") as out:
+        out.writelines(lines)
+    os.chmod(target, 0o600)
+
+
 class Sandbox:
     """quorctl-sandbox under /alpha with a profile in a throw-away HOME.
 

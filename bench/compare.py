@@ -13,7 +13,7 @@ import statistics
 import subprocess
 import sys
 
-from benchlib import QUORCTL, Sandbox, measure
+from benchlib import QUORCTL, Sandbox, drop_profile_keys, measure
 
 APPLIANCE = "3f0c6a4e-5b9d-4c1e-8a7f-2d6b9e0c1a55"
 PAGES = 50
@@ -65,7 +65,10 @@ def main():
         print(f"trust store: {len(system) + 1} certificates")
 
         base_env = sandbox.env
-        q_env = dict(base_env, SSL_CERT_DIR=certs)
+        # The profile's cafile would replace the store under comparison.
+        store_config = os.path.join(work, "store.yaml")
+        drop_profile_keys(sandbox.config, store_config, "cafile")
+        q_env = dict(base_env, SSL_CERT_DIR=certs, QUORCTL_CONFIG=store_config)
 
         subprocess.run([QUORCTL, "register", APPLIANCE], env=q_env, check=True, stdout=subprocess.DEVNULL)
         item = f"{info['url']}/appliances/{APPLIANCE}"  # the printed URL holds the base path

@@ -8,10 +8,14 @@
 
 #include "cmd/context.h"
 #include "support/error.h"
+#include "support/trust.h"
 #include "support/url.h"
 
 namespace support::config {
 class Reader;
+}
+namespace runtime {
+struct ProfileTrust;
 }
 
 namespace cmd {
@@ -29,6 +33,9 @@ struct Settings {
   std::optional<std::string> adminTokenFile;
   std::optional<std::string> superAdminTokenFile;
   std::optional<std::string> mfrTokenFile;
+  // The profile's cafile, clientcert, clientkey, pin and proxy; files are
+  // read when a command needs them (cmd/secrets.h).
+  support::TrustKeys trust;
   std::string authToken;  // --auth-token of genpassphrase and lookupnetworkacl
   std::string output;     // --output: "text" or "json"
 };
@@ -53,6 +60,10 @@ struct App {
   // A failure found before the profile is loaded (a bad QUORCTL_OUTPUT),
   // reported by the start-up hook.
   support::Error pending;
+  // The profile's trust once read and checked: once per run, for every
+  // request of it (ProfileTrust in cmd/secrets.h).
+  std::shared_ptr<const runtime::ProfileTrust> trust;
+  bool trust_loaded = false;
   // Set when a JSON-mode command reported a service failure: exit status 1.
   bool service_failed = false;
   // Set when a fleet run was interrupted: exit status 130.

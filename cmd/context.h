@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "support/trust.h"
+
 namespace runtime {
 class HTTPClient;
 }
@@ -74,6 +76,8 @@ struct Context {
   // Bounds each service request; nullopt: the parameter objects' own 30 s.
   // Tests shorten it to see a stalled server cut off without waiting that long.
   std::optional<std::chrono::nanoseconds> request_timeout;
+  // Reads the profile's trust files; null: from disk. Tests count the reads.
+  support::FileReader read_file;
   // Where QUORCTL_DEBUG traces HTTP exchanges; null: `err`.
   std::ostream* trace = nullptr;
   // What interrupts a fleet run; null: nothing does.

@@ -61,7 +61,9 @@ support::Error LoadProfile(App& app) {
   if (url.value.scheme != "https") return support::NewError("DSN specified with an unsupported scheme, must be https.");
   s.dsnUrl = url.value;
 
-  return LoadTokens(s, *profile, app.config->FileUsed());
+  if (auto err = LoadTokens(s, *profile, app.config->FileUsed())) return err;
+  LoadTrustKeys(s, *profile, app.config->FileUsed());
+  return nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cmd/configuration.h"
+#include "quorsvc/client.h"
 #include "support/config.h"
 
 namespace cmd {
@@ -73,6 +74,33 @@ support::Result<std::string> Token(Settings& s, ProfileToken which) {
     (s.*t.file).reset();
   }
   return s.*t.value;
+}
+
+void LoadTrustKeys(Settings& s, const std::map<std::string, std::string>& profile, const std::string& config_file) {
+  const auto value = [&profile](const char* key) -> std::optional<std::string> {
+    const auto found = profile.find(key);
+    if (found == profile.end()) return std::nullopt;
+    return found->second;
+  };
+  const auto file = [&](const char* key) -> std::optional<std::string> {
+    auto path = value(key);
+    if (path) path = FromConfigFolder(*path, config_file);
+    return path;
+  };
+  s.trust = {.cafile = file("cafile"),
+             .clientcert = file("clientcert"),
+             .clientkey = file("clientkey"),
+             .pin = value("pin"),
+             .proxy = value("proxy")};
+}
+
+support::Error ProfileTrust(App& app) {
+  if (app.trust_loaded || app.settings.trust.empty()) return nullptr;
+  auto loaded = quorsvc::LoadTrust(app.settings.trust, app.ctx.read_file);
+  if (!loaded.ok()) return loaded.err;
+  app.trust = std::move(loaded.value);
+  app.trust_loaded = true;
+  return nullptr;
 }
 
 std::string OwnToken(const App& app) {

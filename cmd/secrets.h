@@ -30,6 +30,17 @@ support::Error LoadTokens(Settings& settings, const std::map<std::string, std::s
 // The profile's token; a token given as a file is read on first use.
 support::Result<std::string> Token(Settings& settings, ProfileToken which);
 
+// Takes the profile's trust keys (keys lowered): cafile, clientcert,
+// clientkey, pin, proxy; relative files from the folder of `config_file`.
+// Nothing is read here.
+void LoadTrustKeys(Settings& settings, const std::map<std::string, std::string>& profile,
+                   const std::string& config_file);
+
+// Reads and checks the files of the profile's trust keys, the first time a
+// command needs them; app.trust holds the result for the rest of the run.
+// A failure is the command's: nothing is sent.
+support::Error ProfileTrust(App& app);
+
 // --auth-token when not empty, else QUORCTL_AUTH_TOKEN; empty when neither.
 std::string OwnToken(const App& app);
 

@@ -72,6 +72,7 @@ quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::str
   options.token = token;
   options.http = app.ctx.http;
   options.getenv = app.ctx.getenv;
+  options.trust = app.trust;
   options.timeout = app.ctx.request_timeout;
   if (std::ostream* trace = TraceStream(app)) {
     options.trace = trace;
@@ -114,6 +115,8 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
       // Every line uses the same token: it cannot be typed once per appliance.
       if (row.token == TokenChoice::kOwnOrPrompt && OwnToken(app).empty())
         return support::NewError("--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line");
+      // Read once for the whole run, before any line is sent.
+      if (auto err = ProfileTrust(app)) return err;
       auto token = ChooseToken(app, row.token);
       if (!token.ok()) return token.err;
       return RunFleet(app, row, *fleet, token.value, args);
@@ -122,6 +125,7 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
     if (!retries.ok()) return retries.err;
     auto id = CheckArguments(row, args);
     if (!id.ok()) return id.err;
+    if (auto err = ProfileTrust(app)) return err;
     auto token = ChooseToken(app, row.token);
     if (!token.ok()) return token.err;
     quorsvc::ServiceOptions options = AppServiceOptions(app, token.value);

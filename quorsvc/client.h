@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/error.h"
+#include "support/trust.h"
 #include "support/url.h"
 #include "support/uuid.h"
 
@@ -24,6 +25,8 @@ class Pace;
 class Runtime;
 class SessionCache;
 struct AttemptCount;
+struct CurlOptions;
+struct ProfileTrust;
 }  // namespace runtime
 
 namespace quorsvc {
@@ -107,6 +110,17 @@ struct Result {
 std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn,
                                                std::shared_ptr<runtime::HTTPClient> http = nullptr);
 
+// A profile's trust keys read and checked, once per run, before any request
+// (runtime/trust.h says what is checked). Failure texts name the key and the
+// path, never a file's content.
+using Trust = std::shared_ptr<const runtime::ProfileTrust>;
+support::Result<Trust> LoadTrust(const support::TrustKeys& keys, const support::FileReader& read = nullptr);
+
+using Getenv = std::function<std::optional<std::string>(const std::string&)>;
+// The libcurl client settings of a service: the trust and proxy the
+// environment names, and the profile's `trust` (may be null) on top.
+runtime::CurlOptions CurlOptionsFor(const Trust& trust, const Getenv& getenv);
+
 class Service;
 
 // How a Service sends a request again, and the pace all its requests keep.
@@ -142,6 +156,8 @@ struct ServiceOptions {
   // name through `getenv`, else the system's.
   std::shared_ptr<runtime::HTTPClient> http;
   std::function<std::optional<std::string>(const std::string&)> getenv;
+  // The profile's trust for that libcurl client; null: the environment's alone.
+  Trust trust;
   // Bounds each request; nullopt: the parameter objects' default (30 s).
   std::optional<std::chrono::nanoseconds> timeout;
   // When set, every exchange is traced there; the token and `secrets` are masked.

@@ -35,6 +35,7 @@
 #include "runtime/retry.h"
 #include "runtime/trace.h"
 #include "runtime/transport.h"
+#include "runtime/trust.h"
 #include "support/formats.h"
 
 namespace quorsvc {
@@ -58,11 +59,23 @@ std::shared_ptr<runtime::AttemptCount> NewAttemptCount() { return std::make_shar
 int LastAttempts(const runtime::AttemptCount& count) { return count.attempts; }
 void ResetAttempts(runtime::AttemptCount& count) { count.attempts = 0; }
 
+support::Result<Trust> LoadTrust(const support::TrustKeys& keys, const support::FileReader& read) {
+  auto loaded = runtime::LoadProfileTrust(keys, read);
+  if (!loaded.ok()) return loaded.err;
+  return Trust(std::make_shared<const runtime::ProfileTrust>(std::move(loaded.value)));
+}
+
+runtime::CurlOptions CurlOptionsFor(const Trust& trust, const Getenv& getenv) {
+  auto options = runtime::CurlOptionsFromEnvironment(
+      getenv ? getenv : [](const std::string&) { return std::optional<std::string>(); });
+  if (trust) runtime::ApplyProfileTrust(*trust, options);
+  return options;
+}
+
 Service NewService(const ServiceOptions& options) {
   std::shared_ptr<runtime::HTTPClient> http = options.http;
   if (!http) {
-    auto getenv = options.getenv ? options.getenv : [](const std::string&) { return std::optional<std::string>(); };
-    runtime::CurlOptions curl = runtime::CurlOptionsFromEnvironment(getenv);
+    runtime::CurlOptions curl = CurlOptionsFor(options.trust, options.getenv);
     curl.sessions = options.sessions;
     curl.abort = options.abort;
     http = runtime::NewCurlClient(std::move(curl));

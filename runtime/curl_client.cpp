@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "runtime/http.h"
+#include "runtime/trust.h"
 #include "support/text.h"
 #include "support/url.h"
 
@@ -40,7 +41,54 @@ struct Exchange {
   CURL* handle = nullptr;
   std::string host;      // as the certificate must name it
   std::string refused;   // why the connection was not used, when it was not
+  // The certificate the server presented in this transfer's handshake, if
+  // there was one: what a failed check describes.
+  std::unique_ptr<X509, decltype(&X509_free)> presented{nullptr, X509_free};
+  // Whether the server asked for a client certificate that we do not have.
+  bool certificate_requested = false;
 };
+
+// The Exchange a handshake belongs to, on the SSL_CTX libcurl makes for it.
+int ExchangeIndex() {
+  static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return index;
+}
+
+// Keeps the certificate being verified and changes no verdict.
+int OnVerify(int preverified, X509_STORE_CTX* store) {
+  auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* ex = ssl ? static_cast<Exchange*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ExchangeIndex())) : nullptr;
+  X509* leaf = X509_STORE_CTX_get0_cert(store);
+  if (ex && leaf && (!ex->presented || X509_cmp(ex->presented.get(), leaf) != 0) && X509_up_ref(leaf) == 1) {
+    ex->presented.reset(leaf);
+  }
+  return preverified;
+}
+
+// Called only when the server asks for a certificate and none is set: the
+// handshake goes on without one, and a failure can say why it may have failed.
+int OnCertificateRequest(SSL* ssl, X509**, EVP_PKEY**) {
+  if (auto* ex = static_cast<Exchange*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ExchangeIndex()))) {
+    ex->certificate_requested = true;
+  }
+  return 0;
+}
+
+// libcurl has set up verification of the peer when this runs; the callbacks
+// only watch it.
+CURLcode OnSslContext(CURL*, void* ctx, void* user) {
+  auto* ssl_ctx = static_cast<SSL_CTX*>(ctx);
+  SSL_CTX_set_ex_data(ssl_ctx, ExchangeIndex(), user);
+  SSL_CTX_set_verify(ssl_ctx, SSL_VERIFY_PEER, OnVerify);
+  SSL_CTX_set_client_cert_cb(ssl_ctx, OnCertificateRequest);
+  return CURLE_OK;
+}
+
+// Failures of the checks a certificate must pass: what it showed is worth
+// telling.
+bool IsCertificateFailure(CURLcode rc) {
+  return rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
 
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -253,6 +301,8 @@ class CurlClient : public HTTPClient {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ex);
     SetTrust(h);
     if (options_.sessions && options_.sessions->handle()) curl_easy_setopt(h, CURLOPT_SHARE, options_.sessions->handle());
     SetProxy(h, ex.host);
@@ -287,6 +337,26 @@ class CurlClient : public HTTPClient {
     return runtime::ProxyFor(options_.proxy, support::ScanAuthority(request.url).host);
   }
 
+  std::vector<std::string> TrustNotes() const override {
+    const auto& t = options_.trust;
+    // Shown when a profile shapes the trust, so other traces stay as they were.
+    if (t.ca_pem.empty() && t.client_cert_pem.empty() && t.pins.empty()) return {};
+    std::vector<std::string> notes;
+    if (!t.ca_pem.empty()) {
+      notes.push_back("trust: cafile " + t.ca_pem_path);
+    } else if (!t.ca_file.empty()) {
+      notes.push_back("trust: SSL_CERT_FILE " + t.ca_file);
+    } else if (!t.ca_dir.empty()) {
+      notes.push_back("trust: SSL_CERT_DIR " + t.ca_dir);
+    } else {
+      notes.push_back("trust: system CAs");
+    }
+    if (!t.client_cert_pem.empty()) notes.push_back("client certificate: " + t.client_subject);
+    return notes;
+  }
+
+  bool Pinned() const override { return !options_.trust.pins.empty(); }
+
  private:
   void SetTrust(CURL* h) {
     const auto& trust = options_.trust;
@@ -294,10 +364,31 @@ class CurlClient : public HTTPClient {
     // A null CAINFO keeps libcurl from loading its built-in default bundle.
     const char* file = trust.ca_file.empty() ? nullptr : trust.ca_file.c_str();
     const char* dir = custom ? (trust.ca_dir.empty() ? nullptr : trust.ca_dir.c_str()) : kSystemCADir;
-    curl_easy_setopt(h, CURLOPT_CAINFO, file);
-    curl_easy_setopt(h, CURLOPT_CAPATH, dir);
     curl_easy_setopt(h, CURLOPT_PROXY_CAINFO, file);
     curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, dir);
+    if (trust.ca_pem.empty()) {
+      curl_easy_setopt(h, CURLOPT_CAINFO, file);
+      curl_easy_setopt(h, CURLOPT_CAPATH, dir);
+    } else {
+      // The profile's CAs alone: no file, no directory, no system store.
+      curl_easy_setopt(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+      curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+      curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, Blob(trust.ca_pem));
+    }
+    if (!trust.client_cert_pem.empty()) {
+      curl_easy_setopt(h, CURLOPT_SSLCERT_BLOB, Blob(trust.client_cert_pem));
+      curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "PEM");
+      curl_easy_setopt(h, CURLOPT_SSLKEY_BLOB, Blob(trust.client_key_pem));
+      curl_easy_setopt(h, CURLOPT_SSLKEYTYPE, "PEM");
+    }
+    if (!trust.pins.empty()) curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, trust.pins.c_str());
+  }
+
+  // libcurl copies the bytes (CURL_BLOB_COPY): the blob may go once set.
+  static curl_blob* Blob(const std::string& pem) {
+    thread_local curl_blob blob;
+    blob = {const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
+    return &blob;
   }
 
   // The proxy chosen here, or "" (no proxy at all); an empty NOPROXY keeps
@@ -352,7 +443,10 @@ class CurlClient : public HTTPClient {
     if (ex.body_too_large || rc == CURLE_FILESIZE_EXCEEDED) {
       return "response body exceeds the " + SizeText(options_.max_body) + " limit";
     }
-    if (!ex.refused.empty()) return ex.refused;
+    if (!ex.refused.empty()) {
+      if (!ex.presented) return ex.refused;
+      return ex.refused + " (the server presented: " + DescribeCertificate(ex.presented.get()) + ")";
+    }
     if (ex.headers_too_large) return "response headers exceed the " + SizeText(kMaxResponseHeaders) + " limit";
     if (ex.abort && ex.abort->load() && rc == CURLE_ABORTED_BY_CALLBACK) return "aborted";
     if (request.context) {
@@ -362,6 +456,14 @@ class CurlClient : public HTTPClient {
     }
     // libcurl's detailed text when it wrote one, else the generic one.
     std::string text = errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    if (IsCertificateFailure(rc) && ex.presented) {
+      text += " (the server presented: " + DescribeCertificate(ex.presented.get()) + ")";
+    }
+    // How the server ends such a handshake varies (an alert, a closed
+    // connection); that it asked is what the operator needs to know.
+    if (ex.certificate_requested && options_.trust.client_cert_pem.empty()) {
+      text += " (the server asks for a client certificate: set the profile's clientcert and clientkey)";
+    }
     long connect_code = 0;
     curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &connect_code);
     if (connect_code / 100 != 2 && connect_code != 0 && !ex.status_line.empty()) {

@@ -79,12 +79,25 @@ class HTTPClient {
   virtual support::Result<HttpResponse> Do(const HttpRequest& request) = 0;
   // The proxy `request` goes through, "" when it goes straight to the server.
   virtual std::string ProxyFor(const HttpRequest&) const { return ""; }
+  // Lines a trace shows before each request about the trust in use; none
+  // unless a profile chose it.
+  virtual std::vector<std::string> TrustNotes() const { return {}; }
+  // Whether a successful request proved the server's key against pins.
+  virtual bool Pinned() const { return false; }
 };
 
 // Which certificate authorities to trust. Both empty: the system's store.
 struct TrustOptions {
   std::string ca_file;  // PEM bundle, trusted instead of the system's
   std::string ca_dir;   // hashed directory, trusted instead of the system's
+  // A profile's own trust (runtime/trust.h), PEM text held in memory. Its CAs
+  // replace the three above for the server; an https:// proxy keeps them.
+  std::string ca_pem;
+  std::string ca_pem_path;  // where ca_pem came from, for the trace
+  std::string client_cert_pem;  // with client_key_pem, shown when the server asks
+  std::string client_key_pem;
+  std::string client_subject;  // the certificate's subject, for the trace
+  std::string pins;  // "sha256//A;sha256//B": the server's key must match one
 };
 
 // SSL_CERT_FILE and SSL_CERT_DIR through the caller's environment reader;

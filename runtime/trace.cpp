@@ -75,6 +75,7 @@ class TracingClient : public HTTPClient {
     if (const std::string proxy = inner_->ProxyFor(request); !proxy.empty()) {
       Line("* ", "via proxy " + MaskedProxy(proxy));
     }
+    for (const std::string& note : inner_->TrustNotes()) Line("* ", note);
     Headers(">", request.headers);
     if (request.body) Body(">", *request.body);
     const auto start = std::chrono::steady_clock::now();
@@ -85,6 +86,8 @@ class TracingClient : public HTTPClient {
       Line("! ", result.err->Error() + " (" + std::to_string(ms) + " ms)");
     } else {
       const HttpResponse& r = result.value;
+      // The answer came over a connection whose key matched a pin.
+      if (inner_->Pinned()) Line("* ", "pin: matched");
       Line("< ", std::to_string(r.status_code) + (r.reason.empty() ? "" : " " + r.reason) + " (" +
                      std::to_string(ms) + " ms)");
       Headers("<", r.headers);
@@ -95,6 +98,8 @@ class TracingClient : public HTTPClient {
   }
 
   std::string ProxyFor(const HttpRequest& request) const override { return inner_->ProxyFor(request); }
+  std::vector<std::string> TrustNotes() const override { return inner_->TrustNotes(); }
+  bool Pinned() const override { return inner_->Pinned(); }
 
  private:
   void Line(std::string_view mark, std::string_view text) {

@@ -23,12 +23,19 @@ localhost in a private temporary directory (removed when it stops), unless
 --cert, --key and --ca name files to use, and fresh random admin, superadmin
 and manufacturer tokens. It then prints, one per line on standard output:
   url=https://127.0.0.1:PORT   the service address (the profile's dsn)
-  ca=PATH                      the CA to trust (SSL_CERT_FILE=PATH)
+  ca=PATH                      the CA to trust (the profile's cafile)
   config=PATH                  with --write-config: the profile written
 
 --write-config PATH writes a quorctl configuration (mode 0600) whose
-"development" profile holds the URL and the three tokens; an existing file is
-left alone unless --overwrite is given. The tokens are not shown anywhere else.
+"development" profile holds the URL, the three tokens and the CA as its
+cafile; an existing file is left alone unless --overwrite is given. The
+tokens are not shown anywhere else.
+
+--client-certs makes the sandbox ask every client for a certificate its CA
+signed and refuse a handshake without one; with --write-config it writes such
+a certificate and its key (mode 0600) beside the profile, as PATH.client.pem
+and PATH.client-key.pem, and names them as the profile's clientcert and
+clientkey.
 
 What it does like the real service: every endpoint with its documented
 answers, JSON:API documents and error bodies; the admin, superadmin and
@@ -113,6 +120,7 @@ support::Result<ServerOptions> ReadServerOptions(const Options& options) {
       .cert_file = options.cert_file,
       .key_file = options.key_file,
       .ca_file = options.ca_file,
+      .client_certs = options.client_certs,
   };
   FaultOptions& faults = out.faults;
   std::int64_t port = 0, status = 0, delay = 0, jitter = 0, close_after = 0, preload = 0;
@@ -162,6 +170,8 @@ std::unique_ptr<support::cli::Command> NewSandboxCommand(Options& options,
   flags.String(&options.write_config, "write-config", "",
                "Write a quorctl configuration for this sandbox to this file (mode 0600).");
   flags.Bool(&options.overwrite, "overwrite", 0, false, "Let --write-config replace an existing file.");
+  flags.Bool(&options.client_certs, "client-certs", 0, false,
+             "Ask clients for a certificate; --write-config writes one beside the profile.");
   flags.String(&options.cert_file, "cert", "", "Server certificate (PEM chain) to use instead of a throw-away one.");
   flags.String(&options.key_file, "key", "", "Private key of --cert.");
   flags.String(&options.ca_file, "ca", "", "CA file that clients should trust for --cert; printed as ca=.");

@@ -20,6 +20,7 @@ struct Options {
   std::string cert_file;
   std::string key_file;
   std::string ca_file;
+  bool client_certs = false;
   // Misbehaviour for tests and benches of clients (hidden flags).
   std::string fail_share = "0";
   std::string fail_requests;

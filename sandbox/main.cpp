@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -44,7 +45,17 @@ support::Error Serve(const sandbox::Options& options) {
 
   if (!options.write_config.empty()) {
     const auto existing = options.overwrite ? sandbox::Existing::kReplace : sandbox::Existing::kRefuse;
-    if (auto err = sandbox::WriteProfile(options.write_config, server.value->url(), tokens.value, existing)) {
+    sandbox::ProfileTrust trust;
+    if (options.client_certs) {
+      const auto& pki = *server.value->pki();
+      const std::string beside = std::filesystem::absolute(options.write_config).string();
+      auto pair = sandbox::WriteClientPair(beside, pki.client_cert_pem(), pki.client_key_pem(), existing);
+      if (!pair.ok()) return pair.err;
+      trust = pair.value;
+    }
+    // Absolute paths: the profile reads a relative one from its own folder.
+    trust.cafile = std::filesystem::absolute(server.value->ca_file()).string();
+    if (auto err = sandbox::WriteProfile(options.write_config, server.value->url(), tokens.value, existing, trust)) {
       return err;
     }
   }

@@ -138,6 +138,26 @@ support::Result<std::shared_ptr<const Pki>> Pki::Create(const Shape& shape) {
       MakeCert(server_shape, server_key.value.get(), ca.value.get(), ca_key.value.get(), shape.valid_for_seconds);
   if (!server.ok()) return server.err;
 
+  auto client_key = NewKey();
+  if (!client_key.ok()) return client_key.err;
+  const CertShape client_shape{"quorctl-sandbox client",
+                               {{NID_basic_constraints, "critical,CA:FALSE"},
+                                {NID_key_usage, "critical,digitalSignature"},
+                                {NID_ext_key_usage, "clientAuth"},
+                                {NID_authority_key_identifier, "keyid:always"}}};
+  auto client = MakeCert(client_shape, client_key.value.get(), ca.value.get(), ca_key.value.get(),
+                         Shape{}.valid_for_seconds);
+  if (!client.ok()) return client.err;
+  auto client_pem = CertPem(client.value.get());
+  EVP_PKEY* raw_client_key = client_key.value.get();
+  auto client_key_pem = ToPem([raw_client_key](BIO* bio) {
+    return PEM_write_bio_PrivateKey(bio, raw_client_key, nullptr, nullptr, 0, nullptr, nullptr);
+  });
+  if (!client_pem.ok()) return client_pem.err;
+  if (!client_key_pem.ok()) return client_key_pem.err;
+  pki->client_cert_pem_ = client_pem.value;
+  pki->client_key_pem_ = client_key_pem.value;
+
   auto ca_pem = CertPem(ca.value.get());
   auto server_pem = CertPem(server.value.get());
   EVP_PKEY* raw_key = server_key.value.get();
@@ -161,6 +181,8 @@ support::Result<std::shared_ptr<const Pki>> Pki::Create(const Shape& shape) {
       {hashed, ca_pem.value, 0644, nullptr},
       {"server.pem", server_pem.value + ca_pem.value, 0644, &pki->cert_file_},
       {"server-key.pem", key_pem.value, 0600, &pki->key_file_},
+      {"client.pem", client_pem.value, 0644, &pki->client_cert_file_},
+      {"client-key.pem", client_key_pem.value, 0600, &pki->client_key_file_},
   };
   for (const File& f : files) {
     auto path = pki->dir_->Write(f.name, f.content, f.mode);

@@ -31,6 +31,12 @@ class Pki {
   const std::string& ca_dir() const { return dir_->path(); }   // hashed directory holding the CA
   const std::string& cert_file() const { return cert_file_; }  // server certificate, then the CA
   const std::string& key_file() const { return key_file_; }    // mode 0600
+  // A client certificate the CA signed (clientAuth) and its key, for a
+  // server that asks clients for one.
+  const std::string& client_cert_pem() const { return client_cert_pem_; }
+  const std::string& client_key_pem() const { return client_key_pem_; }
+  const std::string& client_cert_file() const { return client_cert_file_; }
+  const std::string& client_key_file() const { return client_key_file_; }  // mode 0600
 
  private:
   Pki() = default;
@@ -38,6 +44,10 @@ class Pki {
   std::string ca_file_;
   std::string cert_file_;
   std::string key_file_;
+  std::string client_cert_pem_;
+  std::string client_key_pem_;
+  std::string client_cert_file_;
+  std::string client_key_file_;
 };
 
 }  // namespace sandbox

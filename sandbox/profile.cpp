@@ -1,5 +1,7 @@
 #include "sandbox/profile.h"
 
+#include "support/quote.h"
+
 namespace sandbox {
 
 std::string ProfileEntry(std::string_view name, const std::string& dsn, const Tokens& tokens) {
@@ -10,15 +12,28 @@ std::string ProfileEntry(std::string_view name, const std::string& dsn, const To
          "  mfrtoken: " + tokens.manufacturer + "\n";
 }
 
-std::string ProfileYaml(const std::string& url, const Tokens& tokens) {
+std::string ProfileYaml(const std::string& url, const Tokens& tokens, const ProfileTrust& trust) {
   // Tokens are hexadecimal and the URL holds nothing YAML would read otherwise, so no quoting.
-  return "# Written by quorctl-sandbox; valid while the sandbox at " + url + " runs.\n" +
-         ProfileEntry("development", url, tokens);
+  std::string yaml = "# Written by quorctl-sandbox; valid while the sandbox at " + url + " runs.\n" +
+                     ProfileEntry("development", url, tokens);
+  // Paths double-quoted: YAML reads the escapes support::Quote writes.
+  if (!trust.cafile.empty()) yaml += "  cafile: " + support::Quote(trust.cafile) + "\n";
+  if (!trust.clientcert.empty()) yaml += "  clientcert: " + support::Quote(trust.clientcert) + "\n";
+  if (!trust.clientkey.empty()) yaml += "  clientkey: " + support::Quote(trust.clientkey) + "\n";
+  return yaml;
 }
 
 support::Error WriteProfile(const std::string& path, const std::string& url, const Tokens& tokens,
-                            Existing existing) {
-  return WriteFile(path, ProfileYaml(url, tokens), 0600, existing);
+                            Existing existing, const ProfileTrust& trust) {
+  return WriteFile(path, ProfileYaml(url, tokens, trust), 0600, existing);
+}
+
+support::Result<ProfileTrust> WriteClientPair(const std::string& path, const std::string& cert_pem,
+                                              const std::string& key_pem, Existing existing) {
+  ProfileTrust pair{.cafile = "", .clientcert = path + ".client.pem", .clientkey = path + ".client-key.pem"};
+  if (auto err = WriteFile(pair.clientcert, cert_pem, 0600, existing)) return err;
+  if (auto err = WriteFile(pair.clientkey, key_pem, 0600, existing)) return err;
+  return pair;
 }
 
 }  // namespace sandbox

@@ -14,13 +14,26 @@ namespace sandbox {
 // The values are written unquoted, so none may hold what YAML reads otherwise.
 std::string ProfileEntry(std::string_view name, const std::string& dsn, const Tokens& tokens);
 
+// What the profile trusts and shows, besides its URL and tokens; empty
+// members are left out of it.
+struct ProfileTrust {
+  std::string cafile;
+  std::string clientcert;
+  std::string clientkey;
+};
+
 // A YAML configuration whose "development" profile has the sandbox's URL as
-// "dsn" and its three tokens.
-std::string ProfileYaml(const std::string& url, const Tokens& tokens);
+// "dsn", its three tokens, and the keys of `trust` that are set.
+std::string ProfileYaml(const std::string& url, const Tokens& tokens, const ProfileTrust& trust = {});
 
 // Writes ProfileYaml to `path` with mode 0600; an existing file is refused
 // unless `existing` says to replace it.
 support::Error WriteProfile(const std::string& path, const std::string& url, const Tokens& tokens,
-                            Existing existing);
+                            Existing existing, const ProfileTrust& trust = {});
+
+// The client certificate and key written beside the profile at `path`:
+// PATH.client.pem and PATH.client-key.pem, both mode 0600.
+support::Result<ProfileTrust> WriteClientPair(const std::string& path, const std::string& cert_pem,
+                                              const std::string& key_pem, Existing existing);
 
 }  // namespace sandbox

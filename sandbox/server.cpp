@@ -102,6 +102,8 @@ std::string PreloadGuid(std::size_t i) {
   return "00000000-0000-4000-8000-" + std::string(12 - std::min<std::size_t>(12, digits.size()), '0') + digits;
 }
 
+long Server::sessions_resumed() const { return http_ ? SSL_CTX_sess_hits(http_->ssl_context()) : 0; }
+
 support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
   // A peer that hangs up mid-answer must not end the process.
   signal(SIGPIPE, SIG_IGN);
@@ -114,6 +116,9 @@ support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
 
   std::unique_ptr<Server> server(new Server());
   const bool given = !options.cert_file.empty() || !options.key_file.empty() || !options.ca_file.empty();
+  if (given && options.client_certs) {
+    return support::NewError("--client-certs needs the sandbox's own CA: leave out --cert, --key and --ca");
+  }
   if (given) {
     if (options.cert_file.empty() || options.key_file.empty() || options.ca_file.empty()) {
       return support::NewError("--cert, --key and --ca go together: give all three or none");
@@ -128,7 +133,10 @@ support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
     server->ca_file_ = pki.value->ca_file();
   }
 
-  server->http_ = std::make_unique<httplib::SSLServer>(options.cert_file.c_str(), options.key_file.c_str());
+  // With a client CA the server asks for a certificate and refuses a
+  // handshake without one.
+  server->http_ = std::make_unique<httplib::SSLServer>(options.cert_file.c_str(), options.key_file.c_str(),
+                                                       options.client_certs ? server->ca_file_.c_str() : nullptr);
   if (!server->http_->is_valid()) {
     return support::NewError("cannot use the certificate " + options.cert_file + " with the key " +
                              options.key_file);

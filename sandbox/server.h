@@ -28,6 +28,9 @@ struct ServerOptions {
   std::string cert_file;  // server certificate (chain) in PEM
   std::string key_file;
   std::string ca_file;    // what clients should trust; only reported
+  // Ask every client for a certificate its own CA signed, and refuse the
+  // handshake without one; needs the throw-away CA.
+  bool client_certs = false;
   FaultOptions faults{};  // none by default
   // Appliances registered before serving: PreloadGuid(1) to PreloadGuid(preload).
   std::size_t preload = 0;
@@ -53,6 +56,11 @@ class Server {
   const std::string& url() const { return url_; }    // "https://127.0.0.1:PORT" and the base path
   const std::string& ca_file() const { return ca_file_; }
   const Tokens& tokens() const { return tokens_; }
+  // The throw-away CA's client certificate and key (PEM); null when the
+  // certificate was given.
+  std::shared_ptr<const Pki> pki() const { return pki_; }
+  // Handshakes that resumed an earlier TLS session, since the start.
+  long sessions_resumed() const;
 
  private:
   Server() = default;

@@ -20,6 +20,7 @@
 #include "sandbox/command.h"
 #include "support/config.h"
 #include "support/text.h"
+#include "support/trust.h"
 #include "tools/completion.h"
 #include "tools/man_page.h"
 
@@ -158,6 +159,20 @@ std::string QuorctlPage(Command& root) {
             " bytes; one line end at its end is dropped; a file that is missing, unreadable, too large or empty, or "
             "that holds a NUL byte or a line end inside the token, fails the command with a text naming the key "
             "and the path, never the content. A profile that gives both a token and its file is refused.");
+  page.Text("A profile may carry its environment's trust: cafile (a PEM file of CA certificates, trusted instead "
+            "of the system's CAs, SSL_CERT_FILE and SSL_CERT_DIR for this profile's service; an https:// proxy's "
+            "own certificate is still checked against the system's CAs or SSL_CERT_FILE), clientcert and clientkey "
+            "(a PEM certificate chain and its private key, shown when the service asks for one; both or neither; "
+            "the key must belong to the certificate, must not be encrypted and must be readable by its owner only), "
+            "pin (public-key pins, sha256//BASE64, separated by ';': the connection is refused before the request "
+            "unless the server's key matches one; the chain and name checks still apply) and proxy (a proxy URL, "
+            "or direct, winning over the proxy variables for this profile). Relative paths are taken from the "
+            "folder of the configuration file. The files are read when a command sends requests, once per run, "
+            "at most " + std::to_string(support::kMaxTrustFileBytes >> 20) +
+            " MiB each; a missing, unreadable, empty, oversized or non-PEM file, a key that does not match, is "
+            "encrypted or may be read by others, or a malformed pin or proxy fails the command before any "
+            "request with a text naming the key and the path, never the content. A server that fails the chain, "
+            "name or pin check is described in the failure's detail: subject, issuer, names, validity and pin.");
   page.Text("The configured tokens are never printed. Keep the file private (chmod 600). For example, "
             ".quorctl.yaml:");
   page.Literal("development:\n"

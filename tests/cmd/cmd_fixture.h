@@ -38,12 +38,14 @@ class CmdTest : public ::testing::Test {
   bool trace_apart = false;  // the trace to Outcome::trace, not standard error
   // Changes the world before the run (a terminal, a descriptor, interrupts).
   std::function<void(cmd::Context&)> adjust;
+  support::FileReader read_file;  // null: the profile's trust files from disk
 
   Outcome Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
     testsupport::InMemoryRun run(input, testsupport::LookupIn(env), work.path());
     run.ctx.http = http;
     run.ctx.request_timeout = request_timeout;
     if (trace_apart) run.TraceApart();
+    run.ctx.read_file = read_file;
     if (adjust) adjust(run.ctx);
     const int status = cmd::Run(run.ctx, args);
     return {status, run.out.str(), run.err.str(), run.trace.str()};

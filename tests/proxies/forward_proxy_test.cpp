@@ -74,6 +74,28 @@ TEST_F(ForwardProxyTest, TheTourGoesThroughATunnelThatNeverSeesTheRequests) {
   }
 }
 
+// The profile's proxy wins over the environment's for that profile: its
+// proxy although none is set (and NO_PROXY exempts the host), and "direct"
+// although HTTPS_PROXY names a proxy that is not there.
+TEST_F(ForwardProxyTest, TheProfilesProxyWinsOverTheVariables) {
+  testsupport::TinyProxy proxy({server_->port()});
+  const std::string profile = testsupport::ReadFile(config_);
+  const std::string g = NewGuid();
+  Register(g);
+
+  ProxyEnvironment({{"NO_PROXY", "127.0.0.1"}});
+  home_.Write(".quorctl.yaml", profile + "  proxy: " + proxy.url() + "\n");
+  EXPECT_NE(Ok({"lookup", g}).find("\tStatus: enabled\n"), std::string::npos);
+  EXPECT_EQ(Count(proxy.Log(), TunnelRequest()), 1) << proxy.Log();
+
+  ProxyEnvironment({{"HTTPS_PROXY", "http://127.0.0.1:9"}});
+  home_.Write(".quorctl.yaml", profile + "  Proxy: DIRECT\n");
+  const auto r = Run({"lookup", g});
+  EXPECT_NE(r.out.find("\tStatus: enabled\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.trace.find("* via proxy"), std::string::npos) << r.trace;
+  EXPECT_EQ(Count(proxy.Log(), TunnelRequest()), 1);
+}
+
 TEST_F(ForwardProxyTest, TheVariablesAndExemptionsLibcurlReads) {
   testsupport::TinyProxy proxy({server_->port()});
   const std::string g = NewGuid();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <regex>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "support/text.h"
@@ -54,15 +56,51 @@ class ReverseProxyTest : public QuorctlTest {
     nginx_ = std::make_unique<testsupport::Nginx>(testsupport::NginxOptions{.upstream = server_->host(),
                                                                           .upstream_ca = pki_.ca_file(),
                                                                           .pki = &pki_,
-                                                                          .keepalive_requests = kKeepaliveRequests});
+                                                                          .keepalive_requests = kKeepaliveRequests,
+                                                                          .client_ca = ClientCa()});
     WriteProfile("https://" + nginx_->host() + BasePath());
   }
+
+  // The CA whose client certificates nginx asks for; empty: it asks for none.
+  virtual std::string ClientCa() const { return ""; }
 
   std::string NginxUrl() const { return "https://" + nginx_->host(); }
 
   testsupport::TestPki pki_;
   std::unique_ptr<testsupport::Nginx> nginx_;
 };
+
+// nginx with ssl_verify_client on and its own CA: without the profile's
+// client certificate it answers 400 and forwards nothing; with it the tour
+// passes.
+class ClientCertificateProxyTest : public ReverseProxyTest {
+ protected:
+  std::string ClientCa() const override { return client_ca_.ca_file(); }
+
+  void AddKeys(const std::string& keys) {
+    const std::string yaml = testsupport::ReadFile(config_);
+    home_.Write(".quorctl.yaml", yaml + keys);
+  }
+
+  testsupport::TestPki client_ca_;
+};
+
+TEST_F(ClientCertificateProxyTest, NginxAsksForTheProfilesClientCertificate) {
+  AddKeys("  cafile: " + pki_.ca_file() + "\n");
+  const auto refused = Run({"lookup", NewGuid()});
+  EXPECT_NE(refused.out.find("\tStatus: -1\n"), std::string::npos) << refused.out;
+  const auto lines = ParseAccessLog(nginx_->AccessLog());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].status, 400);
+  EXPECT_EQ(Call("GET", "/_sandbox/stats", kTokens.admin).doc["meta"]["requests"]["arrived"], 0) << "nginx forwarded it";
+
+  home_.Write("client.pem", client_ca_.client_cert_pem());
+  const std::string key = home_.Write("client-key.pem", client_ca_.client_key_pem());
+  ASSERT_EQ(chmod(key.c_str(), 0600), 0);
+  AddKeys("  clientcert: client.pem\n  clientkey: client-key.pem\n");
+  Tour();
+  EXPECT_NE(traces_.find("\n* client certificate: CN=quorctl-sandbox client,O=quorctl-sandbox\n"), std::string::npos);
+}
 
 TEST_F(ReverseProxyTest, TheTourPassesThroughNginx) {
   Tour();

@@ -131,9 +131,11 @@ TEST(SandboxBinary, PrintsWhereItIsWritesAProfileAndStopsOnSignals) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(yaml, m,
                                   std::regex("\ndevelopment:\n  dsn: (\\S+)\n  admintoken: ([0-9a-f]{48})\n"
-                                             "  superadmintoken: ([0-9a-f]{48})\n  mfrtoken: ([0-9a-f]{48})\n$")))
+                                             "  superadmintoken: ([0-9a-f]{48})\n  mfrtoken: ([0-9a-f]{48})\n"
+                                             "  cafile: \"(\\S+)\"\n$")))
         << yaml;
     EXPECT_EQ(m[1], info["url"]);
+    EXPECT_EQ(m[5], info["ca"]);
     EXPECT_NE(m[2], m[3]);
     EXPECT_NE(m[3], m[4]);
     // The admin token of the profile is the one the server knows.
@@ -145,6 +147,40 @@ TEST(SandboxBinary, PrintsWhereItIsWritesAProfileAndStopsOnSignals) {
     EXPECT_EQ(child.Wait(sig), 0) << "signal " << sig;
     EXPECT_FALSE(std::filesystem::exists(ca_dir)) << ca_dir;
     EXPECT_EQ(GetStatus(info["url"], info["ca"], unknown, m[2]), -1);
+  }
+}
+
+// The written profile names its CA and, with --client-certs, a client
+// certificate and key beside it that the sandbox then asks for: quorctl
+// reaches it with no CA variable at all.
+TEST(SandboxBinary, WritesTheTrustIntoTheProfile) {
+  for (const bool client_certs : {false, true}) {
+    SCOPED_TRACE(client_certs ? "--client-certs" : "server certificate only");
+    testsupport::TempDir home;
+    const std::string config = home.File(".quorctl.yaml");
+    std::vector<std::string> args = {"--write-config", config};
+    if (client_certs) args.push_back("--client-certs");
+    Child child(args);
+    auto info = child.ReadInfo("config");
+    ASSERT_EQ(info.size(), 3u);
+    const std::string yaml = testsupport::ReadFile(config);
+    EXPECT_NE(yaml.find("  cafile: \"" + info["ca"] + "\"\n"), std::string::npos) << yaml;
+    if (client_certs) {
+      EXPECT_NE(yaml.find("  clientcert: \"" + config + ".client.pem\"\n  clientkey: \"" + config +
+                          ".client-key.pem\"\n"), std::string::npos) << yaml;
+      EXPECT_EQ(Mode(config + ".client.pem"), 0600);
+      EXPECT_EQ(Mode(config + ".client-key.pem"), 0600);
+      // Without the certificate the handshake is refused.
+      EXPECT_EQ(GetStatus(info["url"], info["ca"], "/appliances/" + NewGuid(), "guess"), -1);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(config + ".client.pem"));
+    }
+    const auto r = testsupport::RunQuorctl({"lookup", NewGuid()}, {.home = home.path(), .ca_file = ""});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\tStatus: 404\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.trace.find("* trust: cafile " + info["ca"] + "\n"), std::string::npos) << r.trace;
+    EXPECT_EQ(r.trace.find("* client certificate: ") != std::string::npos, client_certs) << r.trace;
+    EXPECT_EQ(child.Wait(SIGTERM), 0);
   }
 }
 

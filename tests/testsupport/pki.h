@@ -22,6 +22,11 @@ class TestPki {
   const std::string& ca_dir() const { return pki_->ca_dir(); }        // hashed directory holding the CA
   const std::string& cert_file() const { return pki_->cert_file(); }  // server chain
   const std::string& key_file() const { return pki_->key_file(); }
+  // A client certificate the CA signed, and its key (PEM text).
+  const std::string& client_cert_pem() const { return pki_->client_cert_pem(); }
+  const std::string& client_key_pem() const { return pki_->client_key_pem(); }
+  const std::string& client_cert_file() const { return pki_->client_cert_file(); }
+  const std::string& client_key_file() const { return pki_->client_key_file(); }
 
  private:
   std::shared_ptr<const sandbox::Pki> pki_;

@@ -107,6 +107,8 @@ Nginx::Nginx(const NginxOptions& options) {
         {"@CERT@", options.pki->cert_file()},
         {"@KEY@", options.pki->key_file()},
         {"@KEEPALIVE_REQUESTS@", std::to_string(options.keepalive_requests)},
+        {"@CLIENT_VERIFY@", options.client_ca.empty() ? "" : "ssl_client_certificate " + options.client_ca +
+                                                                   "; ssl_verify_client on;"},
     };
     for (const auto& [name, value] : values) {
       for (auto at = conf.find(name); at != std::string::npos; at = conf.find(name, at + value.size()))

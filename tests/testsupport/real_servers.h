@@ -46,6 +46,8 @@ struct NginxOptions {
   const TestPki* pki = nullptr;  // nginx's own certificate; must outlive the Nginx
   // Requests per client connection before nginx closes it.
   int keepalive_requests = 3;
+  // When set, nginx asks clients for a certificate this CA signed.
+  std::string client_ca;
 };
 
 // nginx with HTTP/2 offered next to HTTP/1.1, and kept-alive, verified TLS

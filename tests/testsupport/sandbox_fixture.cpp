@@ -49,6 +49,7 @@ void SandboxTest::Restart(const sandbox::FaultOptions& faults, std::size_t prelo
   options.faults = faults;
   options.preload = preload;
   Customise(options);
+  client_certs_ = options.client_certs;
   auto server = sandbox::Server::Start(std::move(options));
   ASSERT_TRUE(server.ok()) << server.err->Error();
   server_ = std::move(server.value);
@@ -56,7 +57,10 @@ void SandboxTest::Restart(const sandbox::FaultOptions& faults, std::size_t prelo
 }
 
 std::unique_ptr<httplib::SSLClient> SandboxTest::NewClient() const {
-  auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server_->port());
+  auto client = client_certs_ ? std::make_unique<httplib::SSLClient>("127.0.0.1", server_->port(),
+                                                                     server_->pki()->client_cert_file(),
+                                                                     server_->pki()->client_key_file())
+                             : std::make_unique<httplib::SSLClient>("127.0.0.1", server_->port());
   client->set_ca_cert_path(server_->ca_file().c_str());
   client->enable_server_certificate_verification(true);
   client->set_read_timeout(10, 0);

@@ -77,6 +77,9 @@ class SandboxTest : public ::testing::Test {
 
   std::unique_ptr<sandbox::Server> server_;
   std::unique_ptr<httplib::SSLClient> client_;
+  // Whether the server asks for client certificates: the test's own clients
+  // then show the sandbox's.
+  bool client_certs_ = false;
 };
 
 }  // namespace sandboxtest
