@@ -1,6 +1,6 @@
 // The subcommands of the tool (one file each in cmd/, named after it), and
 // what of theirs is used beyond that file: the audit-log page limit (by a
-// test).
+// test) and the no-echo prompt (by the common skeleton).
 #pragma once
 
 #include <memory>
@@ -29,5 +29,7 @@ std::unique_ptr<Command> NewVersionCommand(App& app);
 // Empty audit-log pages crossed in a row, when nobody is asked between pages,
 // before the log is taken for one without end.
 inline constexpr int kMaxEmptyAuditPagesInARow = 10;
+// Prints the prompt, then reads a line without echo when standard input is a terminal.
+support::Result<std::string> GetPasswd(Context& ctx, const std::string& prompt);
 
 }  // namespace cmd

@@ -1,6 +1,18 @@
 #include "cmd/commands.h"
 
+#include <ostream>
+
+#include "support/passwd.h"
+
 namespace cmd {
+
+// The prompt of genpassphrase's appliance token. The skeleton calls it, when
+// the token choice of the row (TokenChoice::kOwnOrPrompt) asks to type it; it
+// lives here with the one command whose token is typed.
+support::Result<std::string> GetPasswd(Context& ctx, const std::string& prompt) {
+  *ctx.out << prompt << std::flush;
+  return support::ReadPassword(ctx.stdin_fd, *ctx.in, *ctx.out, ctx.stdin_is_terminal);
+}
 
 namespace {
 

@@ -2,23 +2,16 @@
 
 #include <optional>
 
+#include "cmd/commands.h"
 #include "cmd/configuration.h"
 #include "cmd/fleet.h"
 #include "cmd/secrets.h"
 #include "support/escape.h"
-#include "support/passwd.h"
 #include "support/termsafe.h"
 
 namespace cmd {
 
 namespace {
-
-// Prints the prompt, then reads a line without echo when standard input is a
-// terminal: the token a command asks for when --auth-token gives none.
-support::Result<std::string> GetPasswd(Context& ctx, const std::string& prompt) {
-  *ctx.out << prompt << std::flush;
-  return support::ReadPassword(ctx.stdin_fd, *ctx.in, *ctx.out, ctx.stdin_is_terminal);
-}
 
 // The token of the command's row; a prompt that fails fails the command.
 support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice choice) {
