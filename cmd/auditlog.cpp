@@ -41,7 +41,7 @@ Json EntryJson(const quorsvc::AuditLog& e) {
 support::Error PageFailed(Invocation& inv, const quorsvc::Error& err) {
   inv.Fail(err, "");
   if (inv.json()) return nullptr;
-  return support::NewError(Safe(err.Text()));
+  return support::NewError(EscapedLine(err.Text()));
 }
 
 // Why the pages would never end, or nullopt while they may.

@@ -27,7 +27,7 @@ support::Error RunGenPassphrase(Invocation& inv) {
                      "Unable to generate a new passphrase for '" + inv.UUIDText() + "'\n", [&](const std::string& stored) {
                        inv.out << "A passphrase was successfully generated, you may request it using the following "
                                   "ID.\nAppliance ID: "
-                               << inv.UUIDText() << "\n\tPassphrase ID: " << Safe(stored) << "\n";
+                               << inv.UUIDText() << "\n\tPassphrase ID: " << EscapedLine(stored) << "\n";
                      },
                      [&](const std::string& stored) { return Json{{"appliance_guid", inv.UUIDText()}, {"id", stored}}; });
 }

@@ -9,8 +9,8 @@ support::Error RunLookupAcl(Invocation& inv) {
                      "Unable to look up appliance '" + inv.UUIDText() + "'\n", [&](const std::vector<quorsvc::Acl>& acls) {
                        inv.out << "ACLs defined for appliance " << inv.UUIDText() << ":\n";
                        for (std::size_t i = 0; i < acls.size(); ++i)
-                         inv.out << "\n[" << i + 1 << "]: " << Safe(acls[i].ID) << "\n\tStatus: "
-                                 << Safe(acls[i].Status) << "\n\tPath: " << Safe(acls[i].Path) << "\n";
+                         inv.out << "\n[" << i + 1 << "]: " << EscapedLine(acls[i].ID) << "\n\tStatus: "
+                                 << EscapedLine(acls[i].Status) << "\n\tPath: " << EscapedLine(acls[i].Path) << "\n";
                      },
                      [&](const std::vector<quorsvc::Acl>& acls) {
                        Json list = Json::array();

@@ -6,14 +6,14 @@ namespace {
 // One numbered line per block (printHumanReadableCidrBlocks: a fixed name, keep it).
 void printHumanReadableCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks) {
   if (blocks.empty()) out << "\tNone found.\n";
-  for (std::size_t i = 0; i < blocks.size(); ++i) out << "\t[" << i + 1 << "] " << Safe(blocks[i]) << "\n";
+  for (std::size_t i = 0; i < blocks.size(); ++i) out << "\t[" << i + 1 << "] " << EscapedLine(blocks[i]) << "\n";
 }
 
 // All blocks on one line, joined by ";".
 void printInlineCidrBlocks(std::ostream& out, const std::vector<std::string>& blocks) {
   std::string joined;
   for (std::size_t i = 0; i < blocks.size(); ++i) joined += (i ? ";" : "") + blocks[i];
-  out << "\t" << Safe(joined) << "\n";
+  out << "\t" << EscapedLine(joined) << "\n";
 }
 
 struct LookupNetworkAclOptions {

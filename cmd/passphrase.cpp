@@ -11,7 +11,7 @@ support::Error RunPassphrase(Invocation& inv) {
                      [&](const quorsvc::Passphrase& p) {
                        inv.out << "Appliance ID: " << inv.UUIDText() << " Passphrase ID: " << passphrase_id << "\n"
                                << "Note: This is sensitive data, please secure it appropriately!\n"
-                               << "\tPassphrase: " << Safe(p.Passphrase) << "\n";
+                               << "\tPassphrase: " << EscapedLine(p.Passphrase) << "\n";
                      },
                      [](const quorsvc::Passphrase& p) {
                        return Json{{"id", p.ID},

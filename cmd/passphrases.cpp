@@ -10,7 +10,7 @@ support::Error RunPassphrases(Invocation& inv) {
                        inv.out << "Passphrase IDs for " << inv.UUIDText() << ":\n";
                        if (ids.empty()) inv.out << "\tNo passphrases found.\n";
                        for (std::size_t i = 0; i < ids.size(); ++i)
-                         inv.out << "\t[" << i + 1 << "]: " << Safe(ids[i]) << "\n";
+                         inv.out << "\t[" << i + 1 << "]: " << EscapedLine(ids[i]) << "\n";
                      },
                      [&](const std::vector<std::string>& ids) {
                        return Json{{"appliance_guid", inv.UUIDText()}, {"passphrase_ids", ids}};

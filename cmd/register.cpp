@@ -12,12 +12,12 @@ support::Error RunRegister(Invocation& inv) {
     return support::NewError(
         "There was an error while registering the specified appliance, see the following for more "
         "details.\n\tStatus: " +
-        std::to_string(e.Status) + "\n\tTitle: " + Safe(e.Title) + "\n\tDetails: " + Safe(e.Detail) + "\n");
+        std::to_string(e.Status) + "\n\tTitle: " + EscapedLine(e.Title) + "\n\tDetails: " + EscapedLine(e.Detail) + "\n");
   }
   return PrintResult(
       inv, result, "",
       [&](const quorsvc::Appliance& a) {
-        inv.out << "Registration was successful, details found below.\n\tAuthToken: " << Safe(a.AuthToken) << "\n";
+        inv.out << "Registration was successful, details found below.\n\tAuthToken: " << EscapedLine(a.AuthToken) << "\n";
       },
       [](const quorsvc::Appliance& a) { return Json{{"id", a.ID.String()}, {"auth_token", a.AuthToken}}; });
 }

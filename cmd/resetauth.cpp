@@ -8,7 +8,7 @@ support::Error RunResetAuth(Invocation& inv) {
   return PrintResult(inv, inv.service.ResetAuthToken(inv.uuid), "",
                      [&](const quorsvc::Appliance& a) {
                        PrintAppliance(inv.out, a);
-                       inv.out << "\tAuth Token: " << Safe(a.AuthToken) << "\n";
+                       inv.out << "\tAuth Token: " << EscapedLine(a.AuthToken) << "\n";
                      },
                      [](const quorsvc::Appliance& a) { return ApplianceJson(a, WithToken::kYes); });
 }

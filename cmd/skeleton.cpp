@@ -131,16 +131,16 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
   return c;
 }
 
-std::string Safe(std::string_view text) { return support::TerminalSafeLine(text); }
+std::string EscapedLine(std::string_view text) { return support::TerminalSafeLine(text); }
 
 void PrintAppliance(std::ostream& out, const quorsvc::Appliance& a) {
-  out << "Appliance Details:\n\tID: " << a.ID.String() << "\n\tCreated: " << Safe(a.Created)
-      << "\n\tStatus: " << Safe(a.Status) << "\n";
+  out << "Appliance Details:\n\tID: " << a.ID.String() << "\n\tCreated: " << EscapedLine(a.Created)
+      << "\n\tStatus: " << EscapedLine(a.Status) << "\n";
 }
 
 void PrintAcl(std::ostream& out, const quorsvc::Acl& acl) {
-  out << "Appliance Details:\n\tID: " << Safe(acl.ID) << "\n\tStatus: " << Safe(acl.Status)
-      << "\n\tPath: " << Safe(acl.Path) << "\n";
+  out << "Appliance Details:\n\tID: " << EscapedLine(acl.ID) << "\n\tStatus: " << EscapedLine(acl.Status)
+      << "\n\tPath: " << EscapedLine(acl.Path) << "\n";
 }
 
 Json ApplianceJson(const quorsvc::Appliance& a, WithToken token) {
@@ -215,8 +215,8 @@ void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) con
     out << DumpJson(line ? FleetLineJson(*line, "error", std::move(error)) : Json{{"error", error}}) << "\n";
     return;
   }
-  out << heading << "\nError:\n\tStatus: " << err.Status << "\n\tTitle: " << Safe(err.Title)
-      << "\n\tDetail: " << Safe(err.Detail) << "\n";
+  out << heading << "\nError:\n\tStatus: " << err.Status << "\n\tTitle: " << EscapedLine(err.Title)
+      << "\n\tDetail: " << EscapedLine(err.Detail) << "\n";
 }
 
 }  // namespace cmd

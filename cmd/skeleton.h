@@ -126,7 +126,7 @@ std::unique_ptr<Command> NewCommand(const CommandText& text);
 std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row);
 
 // Text the service sent, made safe to print on a terminal as one line.
-std::string Safe(std::string_view text);
+std::string EscapedLine(std::string_view text);
 
 // "Appliance Details:" and the record's ID, Created and Status lines.
 void PrintAppliance(std::ostream& out, const quorsvc::Appliance& appliance);

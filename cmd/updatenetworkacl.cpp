@@ -20,7 +20,7 @@ support::Error RunUpdateNetworkAcl(Invocation& inv) {
                      [&](const std::vector<std::string>& list) {
                        inv.out << "CIDR Blocks for " << inv.UUIDText() << ":\n";
                        for (std::size_t i = 0; i < list.size(); ++i)
-                         inv.out << "\t[" << i + 1 << "] " << Safe(list[i]) << "\n";
+                         inv.out << "\t[" << i + 1 << "] " << EscapedLine(list[i]) << "\n";
                      },
                      [&](const std::vector<std::string>& list) { return NetworkAclJson(inv, list); });
 }

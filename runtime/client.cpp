@@ -22,7 +22,7 @@ support::Error ClientRequest::SetQueryParam(const std::string& name, std::vector
   return nullptr;
 }
 
-support::Error ClientRequest::SetBodyParam(std::shared_ptr<const Marshaler> body) {
+support::Error ClientRequest::SetBodyParam(std::shared_ptr<const RequestBody> body) {
   body_ = std::move(body);
   return nullptr;
 }

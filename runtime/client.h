@@ -35,7 +35,7 @@ class ClientRequest {
   support::Error SetPathParam(const std::string& name, std::string value);
   support::Error SetQueryParam(const std::string& name, std::vector<std::string> values);
   // Null clears the body.
-  support::Error SetBodyParam(std::shared_ptr<const Marshaler> body);
+  support::Error SetBodyParam(std::shared_ptr<const RequestBody> body);
   // Replaces a header of the same name (any case); an empty value is sent as such.
   support::Error SetHeaderParam(const std::string& name, std::string value);
 
@@ -43,7 +43,7 @@ class ClientRequest {
   const std::string& PathPattern() const { return path_pattern_; }
   Duration Timeout() const { return timeout_; }
   const std::map<std::string, std::vector<std::string>>& QueryParams() const { return query_; }
-  const std::shared_ptr<const Marshaler>& BodyParam() const { return body_; }
+  const std::shared_ptr<const RequestBody>& BodyParam() const { return body_; }
   const Headers& HeaderParams() const { return headers_; }
 
   // The pattern joined to the base path, path parameters substituted.
@@ -55,7 +55,7 @@ class ClientRequest {
   Duration timeout_ = kDefaultTimeout;
   std::map<std::string, std::string> path_params_;
   std::map<std::string, std::vector<std::string>> query_;
-  std::shared_ptr<const Marshaler> body_;
+  std::shared_ptr<const RequestBody> body_;
   Headers headers_;
 };
 
@@ -103,7 +103,7 @@ class ClientResponseReader {
  public:
   virtual ~ClientResponseReader() = default;
   virtual support::ReaderResult ReadResponse(const ClientResponse& response,
-                                             const Consumer& consumer) const = 0;
+                                             const BodyReader& consumer) const = 0;
 };
 
 // The answer to a status no reader documents.

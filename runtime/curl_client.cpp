@@ -110,11 +110,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     // A new status line: interim (1xx) answers are forgotten.
     ex->header_bytes = 0;
     ex->response.headers.clear();
-    ex->status_line = support::TrimSpace(line);
+    ex->status_line = support::StripWhitespace(line);
     std::string_view rest = line.substr(std::min(line.size(), line.find(' ')));
-    rest = support::TrimSpace(rest);
+    rest = support::StripWhitespace(rest);
     const size_t space = rest.find(' ');
-    ex->response.reason = space == std::string_view::npos ? "" : std::string(support::TrimSpace(rest.substr(space)));
+    ex->response.reason = space == std::string_view::npos ? "" : std::string(support::StripWhitespace(rest.substr(space)));
   }
   ex->header_bytes += n;
   if (ex->header_bytes > kMaxResponseHeaders) {
@@ -127,14 +127,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (!ex->response.headers.empty()) {
       auto& value = ex->response.headers.back().second;
       value += ' ';
-      value += support::TrimSpace(line);
+      value += support::StripWhitespace(line);
     }
     return n;
   }
   const size_t colon = line.find(':');
   if (colon != std::string_view::npos) {
-    ex->response.headers.emplace_back(std::string(support::TrimSpace(line.substr(0, colon))),
-                                      std::string(support::TrimSpace(line.substr(colon + 1))));
+    ex->response.headers.emplace_back(std::string(support::StripWhitespace(line.substr(0, colon))),
+                                      std::string(support::StripWhitespace(line.substr(colon + 1))));
   }
   return n;
 }

@@ -16,7 +16,7 @@ bool IsTokenChar(unsigned char c) {
 
 std::optional<std::string> FindHeader(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
-    if (support::EqualFoldAscii(key, name)) return value;
+    if (support::EqualIgnoringAsciiCase(key, name)) return value;
   }
   return std::nullopt;
 }

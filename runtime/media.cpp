@@ -4,23 +4,23 @@ namespace runtime {
 
 namespace {
 
-class JSONBodyConsumer : public Consumer {
+class JSONBodyReader : public BodyReader {
  public:
-  support::Error Consume(std::string_view body, Unmarshaler& target) const override {
-    return target.UnmarshalJSON(body);
+  support::Error Read(std::string_view body, ResponsePayload& target) const override {
+    return target.DecodeJson(body);
   }
 };
 
-class JSONBodyProducer : public Producer {
+class JSONBodyWriter : public BodyWriter {
  public:
-  support::Result<std::string> Produce(const Marshaler& value) const override { return value.MarshalJSON(); }
+  support::Result<std::string> Write(const RequestBody& value) const override { return value.JsonText(); }
 };
 
-class RefusingConsumer : public Consumer {
+class RefusingReader : public BodyReader {
  public:
-  explicit RefusingConsumer(std::string media_type) : media_type_(std::move(media_type)) {}
+  explicit RefusingReader(std::string media_type) : media_type_(std::move(media_type)) {}
 
-  support::Error Consume(std::string_view body, Unmarshaler&) const override {
+  support::Error Read(std::string_view body, ResponsePayload&) const override {
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return support::EndOfInput();
     return support::NewError("cannot read a " + media_type_ + " body into a JSON document");
   }
@@ -31,18 +31,18 @@ class RefusingConsumer : public Consumer {
 
 }  // namespace
 
-std::shared_ptr<const Consumer> JSONConsumer() {
-  static const auto consumer = std::make_shared<const JSONBodyConsumer>();
+std::shared_ptr<const BodyReader> JSONReader() {
+  static const auto consumer = std::make_shared<const JSONBodyReader>();
   return consumer;
 }
 
-std::shared_ptr<const Producer> JSONProducer() {
-  static const auto producer = std::make_shared<const JSONBodyProducer>();
+std::shared_ptr<const BodyWriter> JSONWriter() {
+  static const auto producer = std::make_shared<const JSONBodyWriter>();
   return producer;
 }
 
-std::shared_ptr<const Consumer> NonJSONConsumer(std::string media_type) {
-  return std::make_shared<const RefusingConsumer>(std::move(media_type));
+std::shared_ptr<const BodyReader> NonJSONReader(std::string media_type) {
+  return std::make_shared<const RefusingReader>(std::move(media_type));
 }
 
 }  // namespace runtime

@@ -1,5 +1,5 @@
 // Body readers (consumers) and writers (producers) per media type. Documents
-// cross the runtime only through Marshaler and Unmarshaler, which the endpoint
+// cross the runtime only through RequestBody and ResponsePayload, which the endpoint
 // layer implements over its documents.
 #pragma once
 
@@ -12,38 +12,38 @@
 namespace runtime {
 
 // A request body value.
-class Marshaler {
+class RequestBody {
  public:
-  virtual ~Marshaler() = default;
-  virtual support::Result<std::string> MarshalJSON() const = 0;
+  virtual ~RequestBody() = default;
+  virtual support::Result<std::string> JsonText() const = 0;
 };
 
 // A response payload to fill; returns support::EndOfInput() for a body that holds
 // no value at all.
-class Unmarshaler {
+class ResponsePayload {
  public:
-  virtual ~Unmarshaler() = default;
-  virtual support::Error UnmarshalJSON(std::string_view json) = 0;
+  virtual ~ResponsePayload() = default;
+  virtual support::Error DecodeJson(std::string_view json) = 0;
 };
 
-class Consumer {
+class BodyReader {
  public:
-  virtual ~Consumer() = default;
-  virtual support::Error Consume(std::string_view body, Unmarshaler& target) const = 0;
+  virtual ~BodyReader() = default;
+  virtual support::Error Read(std::string_view body, ResponsePayload& target) const = 0;
 };
 
-class Producer {
+class BodyWriter {
  public:
-  virtual ~Producer() = default;
-  virtual support::Result<std::string> Produce(const Marshaler& value) const = 0;
+  virtual ~BodyWriter() = default;
+  virtual support::Result<std::string> Write(const RequestBody& value) const = 0;
 };
 
 // Hands the body to the target's JSON decoder.
-std::shared_ptr<const Consumer> JSONConsumer();
+std::shared_ptr<const BodyReader> JSONReader();
 // Writes the value's JSON text.
-std::shared_ptr<const Producer> JSONProducer();
+std::shared_ptr<const BodyWriter> JSONWriter();
 // A reader for a media type that cannot fill a JSON document: an empty body is
 // support::EndOfInput() (no payload), anything else an error naming the type.
-std::shared_ptr<const Consumer> NonJSONConsumer(std::string media_type);
+std::shared_ptr<const BodyReader> NonJSONReader(std::string media_type);
 
 }  // namespace runtime

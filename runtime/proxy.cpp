@@ -23,16 +23,16 @@ std::string FirstSet(const std::function<std::optional<std::string>(const std::s
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-using support::EqualFoldAscii;
+using support::EqualIgnoringAsciiCase;
 
 // "example.com" matches itself and "www.example.com", not "nonexample.com".
 bool NameMatches(std::string_view name, std::string_view pattern) {
   if (!pattern.empty() && pattern.back() == '.') pattern.remove_suffix(1);
   if (!pattern.empty() && pattern.front() == '.') pattern.remove_prefix(1);
-  if (pattern.size() == name.size()) return EqualFoldAscii(pattern, name);
+  if (pattern.size() == name.size()) return EqualIgnoringAsciiCase(pattern, name);
   if (pattern.size() > name.size()) return false;
   const std::size_t at = name.size() - pattern.size();
-  return name[at - 1] == '.' && EqualFoldAscii(name.substr(at), pattern);
+  return name[at - 1] == '.' && EqualIgnoringAsciiCase(name.substr(at), pattern);
 }
 
 // `address` (family AF_INET or AF_INET6) inside "network[/bits]"; no

@@ -78,7 +78,7 @@ class RetryingClient : public HTTPClient {
 }  // namespace
 
 std::optional<Duration> ParseRetryAfter(std::string_view value, std::chrono::system_clock::time_point now) {
-  value = support::TrimSpace(value);
+  value = support::StripWhitespace(value);
   if (value.empty()) return std::nullopt;
   if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     std::int64_t seconds = 0;

@@ -26,24 +26,24 @@ Runtime::Runtime(std::string host, std::string base_path, std::vector<std::strin
       base_path_(std::move(base_path)),
       schemes_(std::move(schemes)),
       client_(std::move(client)) {
-  SetConsumer(kDefaultMediaType, JSONConsumer());
+  SetReader(kDefaultMediaType, JSONReader());
   for (const char* type : {"application/xml", "text/plain", "application/octet-stream"}) {
-    SetConsumer(type, NonJSONConsumer(type));
+    SetReader(type, NonJSONReader(type));
   }
-  SetProducer(kDefaultMediaType, JSONProducer());
+  SetWriter(kDefaultMediaType, JSONWriter());
 }
 
-void Runtime::SetConsumer(const std::string& media_type, std::shared_ptr<const Consumer> consumer) {
-  consumers_[support::AsciiLower(media_type)] = std::move(consumer);
+void Runtime::SetReader(const std::string& media_type, std::shared_ptr<const BodyReader> consumer) {
+  readers_[support::AsciiLower(media_type)] = std::move(consumer);
 }
 
-void Runtime::SetProducer(const std::string& media_type, std::shared_ptr<const Producer> producer) {
-  producers_[support::AsciiLower(media_type)] = std::move(producer);
+void Runtime::SetWriter(const std::string& media_type, std::shared_ptr<const BodyWriter> producer) {
+  writers_[support::AsciiLower(media_type)] = std::move(producer);
 }
 
 void Runtime::RegisterJSON(const std::string& media_type) {
-  SetConsumer(media_type, JSONConsumer());
-  SetProducer(media_type, JSONProducer());
+  SetReader(media_type, JSONReader());
+  SetWriter(media_type, JSONWriter());
 }
 
 HTTPClient& Runtime::DefaultClient() {
@@ -83,9 +83,9 @@ support::ReaderResult Runtime::Submit(const ClientOperation& op) {
   if (const auto& body = request.BodyParam()) {
     const std::string media_type =
         support::AsciiLower(op.ConsumesMediaTypes.empty() ? kDefaultMediaType : op.ConsumesMediaTypes.front());
-    const auto producer = producers_.find(media_type);
-    if (producer == producers_.end()) return Fail(support::NewError("no producer: " + support::Quote(media_type)));
-    auto produced = producer->second->Produce(*body);
+    const auto producer = writers_.find(media_type);
+    if (producer == writers_.end()) return Fail(support::NewError("no producer: " + support::Quote(media_type)));
+    auto produced = producer->second->Write(*body);
     if (!produced.ok()) return Fail(produced.err);
     http.body = std::move(produced.value);
     if (auto err = request.SetHeaderParam("Content-Type", media_type)) return Fail(err);
@@ -106,8 +106,8 @@ support::ReaderResult Runtime::Submit(const ClientOperation& op) {
   if (content_type.empty()) content_type = kDefaultMediaType;
   const auto media_type = ParseMediaType(content_type);
   if (!media_type.ok()) return Fail(support::NewError("parse content type: " + media_type.err->Error()));
-  const auto consumer = consumers_.find(media_type.value.type);
-  if (consumer == consumers_.end()) return Fail(support::NewError("no consumer: " + support::Quote(content_type)));
+  const auto consumer = readers_.find(media_type.value.type);
+  if (consumer == readers_.end()) return Fail(support::NewError("no consumer: " + support::Quote(content_type)));
   return op.Reader->ReadResponse(response, *consumer->second);
 }
 

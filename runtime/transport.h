@@ -45,15 +45,15 @@ class Runtime : public ClientTransport {
   // A null client means a curl client with the system's trust store, made on
   // first use. Consumers: JSON for "application/json"; "application/xml",
   // "text/plain" and "application/octet-stream" cannot fill a document.
-  // Producer: JSON for "application/json".
+  // BodyWriter: JSON for "application/json".
   Runtime(std::string host, std::string base_path, std::vector<std::string> schemes,
           std::shared_ptr<HTTPClient> client = nullptr);
 
   support::ReaderResult Submit(const ClientOperation& operation) override;
 
   // Media types are matched without regard to case.
-  void SetConsumer(const std::string& media_type, std::shared_ptr<const Consumer> consumer);
-  void SetProducer(const std::string& media_type, std::shared_ptr<const Producer> producer);
+  void SetReader(const std::string& media_type, std::shared_ptr<const BodyReader> consumer);
+  void SetWriter(const std::string& media_type, std::shared_ptr<const BodyWriter> producer);
   // The JSON consumer and producer for one more media type.
   void RegisterJSON(const std::string& media_type);
 
@@ -73,8 +73,8 @@ class Runtime : public ClientTransport {
   std::vector<std::string> schemes_;
   std::shared_ptr<HTTPClient> client_;
   std::once_flag client_once_;
-  std::map<std::string, std::shared_ptr<const Consumer>> consumers_;
-  std::map<std::string, std::shared_ptr<const Producer>> producers_;
+  std::map<std::string, std::shared_ptr<const BodyReader>> readers_;
+  std::map<std::string, std::shared_ptr<const BodyWriter>> writers_;
   const support::FormatRegistry* formats_ = nullptr;
 };
 

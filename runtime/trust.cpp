@@ -114,7 +114,7 @@ std::string AltNames(X509* cert) {
 support::Result<std::string> CheckPins(const std::string& given) {
   std::string pins;
   for (std::string_view entry : support::Split(given, ';')) {
-    entry = support::TrimSpace(entry);
+    entry = support::StripWhitespace(entry);
     constexpr std::string_view kPrefix = "sha256//";
     bool ok = entry.starts_with(kPrefix) && entry.size() == kPrefix.size() + 44 && entry.back() == '=';
     if (ok) {
@@ -133,7 +133,7 @@ support::Result<std::string> CheckPins(const std::string& given) {
 }
 
 support::Result<std::string> CheckProxy(const std::string& given) {
-  const std::string_view value = support::TrimSpace(given);
+  const std::string_view value = support::StripWhitespace(given);
   if (support::AsciiLower(value) == "direct") return std::string();
   const std::size_t scheme = value.find("://");
   const std::string lowered = support::AsciiLower(value.substr(0, scheme == std::string_view::npos ? 0 : scheme));

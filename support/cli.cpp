@@ -274,9 +274,9 @@ std::string Command::UsageString() {
       s += "\n  " + name + std::string(pad - name.size(), ' ') + " " + c->short_help;
     }
   }
-  if (auto local = FlagUsages(LocalFlags()); !local.empty()) s += "\n\nFlags:\n" + std::string(TrimRightSpace(local));
+  if (auto local = FlagUsages(LocalFlags()); !local.empty()) s += "\n\nFlags:\n" + std::string(StripTrailingWhitespace(local));
   if (auto inherited = FlagUsages(InheritedFlags()); !inherited.empty())
-    s += "\n\nGlobal Flags:\n" + std::string(TrimRightSpace(inherited));
+    s += "\n\nGlobal Flags:\n" + std::string(StripTrailingWhitespace(inherited));
   if (!children.empty())
     s += "\n\nUse \"" + CommandPath() + " [command] --help\" for more information about a command.";
   return s + "\n";
@@ -284,7 +284,7 @@ std::string Command::UsageString() {
 
 std::string Command::HelpString() {
   std::string s;
-  if (std::string text(TrimSpace(long_help.empty() ? short_help : long_help)); !text.empty()) s = text + "\n\n";
+  if (std::string text(StripWhitespace(long_help.empty() ? short_help : long_help)); !text.empty()) s = text + "\n\n";
   if (Runnable() || !children_.empty()) s += UsageString();
   return s;
 }
@@ -415,7 +415,7 @@ void Command::EnsureHelpCommand(std::ostream& out, std::ostream& err) {
     const bool unknown = found.command == &root && !StripFlags(found.args, root.AllFlags()).empty();
     if (unknown) {
       std::vector<std::string> quoted;
-      for (const auto& a : args) quoted.push_back(QuoteBackquoteIfPossible(a));
+      for (const auto& a : args) quoted.push_back(BackquoteOrQuote(a));
       err << "Unknown help topic " << JoinBracketed(quoted) << "\n" << root.UsageString();
       return nullptr;
     }

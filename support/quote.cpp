@@ -12,7 +12,7 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
-std::string QuoteBackquoteIfPossible(std::string_view text) {
+std::string BackquoteOrQuote(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp = 0;
     const int len = DecodeUTF8(text, i, &cp);

@@ -15,7 +15,7 @@ std::string Quote(std::string_view text);
 
 // The same text in back quotes when it can be written so (no back quote, no
 // control character, valid UTF-8), else Quote(text).
-std::string QuoteBackquoteIfPossible(std::string_view text);
+std::string BackquoteOrQuote(std::string_view text);
 
 // "[a b c]": a list written the way the tool shows lists inside its texts.
 std::string JoinBracketed(const std::vector<std::string>& items);

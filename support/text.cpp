@@ -34,7 +34,7 @@ std::optional<std::int64_t> ParseBoundedDecimal(std::string_view text, std::int6
   return n;
 }
 
-bool EqualFoldAscii(std::string_view a, std::string_view b) {
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
@@ -42,13 +42,13 @@ bool EqualFoldAscii(std::string_view a, std::string_view b) {
 std::string AsciiLower(std::string_view text) { return ShiftCase(text, 'A', 'a'); }
 std::string AsciiUpper(std::string_view text) { return ShiftCase(text, 'a', 'A'); }
 
-std::string_view TrimRightSpace(std::string_view text) {
+std::string_view StripTrailingWhitespace(std::string_view text) {
   while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
-std::string_view TrimSpace(std::string_view text) {
-  text = TrimRightSpace(text);
+std::string_view StripWhitespace(std::string_view text) {
+  text = StripTrailingWhitespace(text);
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
   return text;
 }

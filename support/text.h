@@ -25,12 +25,12 @@ std::optional<std::int64_t> ParseBoundedDecimal(std::string_view text, std::int6
 // Only A-Z and a-z change.
 std::string AsciiLower(std::string_view text);
 // Equal but for the case of A-Z, byte for byte otherwise; allocates nothing.
-bool EqualFoldAscii(std::string_view a, std::string_view b);
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 std::string AsciiUpper(std::string_view text);
 
 // Without the blanks, tabs, line ends, vertical tabs and form feeds at its ends.
-std::string_view TrimSpace(std::string_view text);
-std::string_view TrimRightSpace(std::string_view text);
+std::string_view StripWhitespace(std::string_view text);
+std::string_view StripTrailingWhitespace(std::string_view text);
 
 std::string Join(const std::vector<std::string>& items, std::string_view separator);
 // The pieces between separators, empty ones included: "a;;b;" is a, "", b, "".

@@ -226,8 +226,8 @@ std::string BashScript(const Completion& c, std::string_view script) {
                      ShellQuote(std::string(" ").append(AllSpellings(command.flags, " "))) + " ;;\n";
   }
   return Fill(script, {
-                         {"VALUE_CASES", std::string(support::TrimRightSpace(value_cases))},
-                         {"COMMAND_FLAGS", std::string(support::TrimRightSpace(command_flags))},
+                         {"VALUE_CASES", std::string(support::StripTrailingWhitespace(value_cases))},
+                         {"COMMAND_FLAGS", std::string(support::StripTrailingWhitespace(command_flags))},
                          {"VALUE_FLAGS", AllSpellings(ValueFlags(c), "|")},
                          {"GLOBAL_FLAGS", ShellQuote(AllSpellings(c.global, " "))},
                          {"COMMANDS", ShellQuote(support::Join(names, " "))},

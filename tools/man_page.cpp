@@ -7,7 +7,7 @@
 namespace docgen {
 namespace {
 
-bool Blank(std::string_view line) { return support::TrimSpace(line).empty(); }
+bool Blank(std::string_view line) { return support::StripWhitespace(line).empty(); }
 bool Indented(std::string_view line) { return !line.empty() && line[0] == ' '; }
 
 // A title or other macro argument: in quotes, which may not hold a quote.
@@ -65,7 +65,7 @@ void ManPage::Section(std::string_view title) { out_ += ".SH " + Argument(title)
 void ManPage::Subsection(std::string_view title) { out_ += ".SS " + Argument(title) + "\n"; }
 
 void ManPage::Text(std::string_view help) {
-  const auto lines = Lines(support::TrimRightSpace(help));
+  const auto lines = Lines(support::StripTrailingWhitespace(help));
   bool paragraph_start = true;
   std::size_t i = 0;
   while (i < lines.size()) {
@@ -79,14 +79,14 @@ void ManPage::Text(std::string_view help) {
     const bool literal = Indented(lines[i]);
     std::vector<std::string> run;
     for (; i < lines.size() && !Blank(lines[i]) && Indented(lines[i]) == literal; ++i) {
-      run.push_back(Roff(literal ? lines[i] : support::TrimSpace(lines[i])));
+      run.push_back(Roff(literal ? lines[i] : support::StripWhitespace(lines[i])));
     }
     out_ += literal ? ".nf\n" + support::Join(run, "\n") + "\n.fi\n" : support::Join(run, " ") + "\n";
   }
 }
 
 void ManPage::Item(std::string_view tag, std::string_view text) {
-  out_ += ".TP\n" + std::string(tag) + "\n" + Roff(support::TrimSpace(text)) + "\n";
+  out_ += ".TP\n" + std::string(tag) + "\n" + Roff(support::StripWhitespace(text)) + "\n";
 }
 
 void ManPage::Block(const std::vector<std::string>& lines) {
@@ -94,7 +94,7 @@ void ManPage::Block(const std::vector<std::string>& lines) {
 }
 
 void ManPage::Literal(std::string_view lines) {
-  out_ += ".PP\n.RS 4\n.nf\n" + Roff(support::TrimRightSpace(lines)) + "\n.fi\n.RE\n";
+  out_ += ".PP\n.RS 4\n.nf\n" + Roff(support::StripTrailingWhitespace(lines)) + "\n.fi\n.RE\n";
 }
 
 void ManPage::Flags(std::vector<std::shared_ptr<support::cli::Flag>> flags) {

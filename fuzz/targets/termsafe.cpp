@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string quoted = support::Quote(text);
   FUZZ_CHECK(quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"', text);
   FUZZ_CHECK(fuzz::TerminalHazard(quoted).empty() && quoted.find('\n') == std::string::npos, text);
-  const std::string back = support::QuoteBackquoteIfPossible(text);
+  const std::string back = support::BackquoteOrQuote(text);
   if (back.starts_with('`')) {
     FUZZ_CHECK(back == "`" + std::string(text) + "`" && invalid == std::string_view::npos, text);
     for (unsigned char c : text) FUZZ_CHECK((c >= 0x20 || c == '\t') && c != 0x7f && c != '`', text);

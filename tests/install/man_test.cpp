@@ -69,7 +69,7 @@ TEST(ManPages, DocumentEveryCommandAndFlag) {
     if (root->Runnable()) commands.push_back(root.get());
     for (Command* c : commands) {
       EXPECT_NE(text.find(c->UseLine()), std::string::npos) << c->UseLine();
-      const std::string help(support::TrimSpace(c->long_help.empty() ? c->short_help : c->long_help));
+      const std::string help(support::StripWhitespace(c->long_help.empty() ? c->short_help : c->long_help));
       EXPECT_NE(text.find(help.substr(0, help.find('\n'))), std::string::npos) << c->Name();
       for (const auto& f : c->AllFlags()) {
         EXPECT_NE(text.find(" " + f->Display() + " "), std::string::npos) << c->Name() << " " << f->Display();

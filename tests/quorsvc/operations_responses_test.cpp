@@ -324,7 +324,7 @@ TEST(OperationsResponses, PostAppliancesAnswersEveryOtherStatusWithItsDefault) {
 TEST(OperationsResponses, AnUndocumentedSuccessOfPostAppliancesIsAFailureOfTheMethod) {
   // The reader hands a 2xx Default back as its result ...
   const runtime::ClientResponse accepted(runtime::HttpResponse{202, "Accepted", {}, kErrors.body});
-  const auto read = PostAppliancesReader(nullptr).ReadResponse(accepted, *runtime::JSONConsumer());
+  const auto read = PostAppliancesReader(nullptr).ReadResponse(accepted, *runtime::JSONReader());
   ASSERT_TRUE(read.ok()) << read.err->Error();
   const auto typed = support::As<PostAppliancesDefault>(read.value);
   ASSERT_NE(typed, nullptr);

@@ -13,13 +13,13 @@
 namespace runtime_test {
 
 // A document that is its JSON text.
-struct TextDocument : runtime::Marshaler, runtime::Unmarshaler {
+struct TextDocument : runtime::RequestBody, runtime::ResponsePayload {
   std::string json;
   bool filled = false;
 
   explicit TextDocument(std::string text = {}) : json(std::move(text)) {}
-  support::Result<std::string> MarshalJSON() const override { return json; }
-  support::Error UnmarshalJSON(std::string_view text) override {
+  support::Result<std::string> JsonText() const override { return json; }
+  support::Error DecodeJson(std::string_view text) override {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return support::EndOfInput();
     json = std::string(text);
     filled = true;
@@ -46,13 +46,13 @@ struct Answer : support::ErrorValue {
 // 200 is the result, 404 the typed error, anything else the generic error.
 struct Reader : runtime::ClientResponseReader {
   support::ReaderResult ReadResponse(const runtime::ClientResponse& response,
-                                     const runtime::Consumer& consumer) const override {
+                                     const runtime::BodyReader& consumer) const override {
     if (response.Code() != 200 && response.Code() != 404) {
       return {nullptr, runtime::NewAPIError("unknown error", response, response.Code())};
     }
     auto answer = std::make_shared<Answer>();
     answer->code = response.Code();
-    if (auto err = consumer.Consume(response.Body(), answer->payload); err && err != support::EndOfInput()) {
+    if (auto err = consumer.Read(response.Body(), answer->payload); err && err != support::EndOfInput()) {
       return {nullptr, err};
     }
     if (response.Code() == 404) return {nullptr, answer};

@@ -31,9 +31,9 @@ TEST(Quote, EscapesLikeASourceLiteral) {
 }
 
 TEST(Quote, BackquotesWhenItCan) {
-  EXPECT_EQ(support::QuoteBackquoteIfPossible("topic"), "`topic`");
-  EXPECT_EQ(support::QuoteBackquoteIfPossible("has`tick"), R"("has`tick")");
-  EXPECT_EQ(support::QuoteBackquoteIfPossible("new\nline"), R"("new\nline")");
+  EXPECT_EQ(support::BackquoteOrQuote("topic"), "`topic`");
+  EXPECT_EQ(support::BackquoteOrQuote("has`tick"), R"("has`tick")");
+  EXPECT_EQ(support::BackquoteOrQuote("new\nline"), R"("new\nline")");
   EXPECT_EQ(support::JoinBracketed({"/home/alice", "/home/alice/project"}), "[/home/alice /home/alice/project]");
   EXPECT_EQ(support::JoinBracketed({}), "[]");
 }

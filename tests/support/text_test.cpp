@@ -27,7 +27,7 @@ TEST(Split, KeepsEveryPiece) {
   for (const auto& c : cases) EXPECT_EQ(support::Split(c.text, ';'), c.pieces) << c.text;
 }
 
-TEST(EqualFoldAscii, OnlyTheCaseOfAsciiLettersIsIgnored) {
+TEST(EqualIgnoringAsciiCase, OnlyTheCaseOfAsciiLettersIsIgnored) {
   using namespace std::string_view_literals;
   struct Case {
     std::string_view a, b;
@@ -42,8 +42,8 @@ TEST(EqualFoldAscii, OnlyTheCaseOfAsciiLettersIsIgnored) {
       {"a\0b"sv, "A\0c"sv, false},           // every byte counts, past a NUL too
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(support::EqualFoldAscii(c.a, c.b), c.equal) << c.a << " / " << c.b;
-    EXPECT_EQ(support::EqualFoldAscii(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    EXPECT_EQ(support::EqualIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(support::EqualIgnoringAsciiCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
   }
 }
 

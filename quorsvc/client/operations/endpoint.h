@@ -68,20 +68,20 @@ std::string ResponseText(std::string_view method, std::string_view path, int cod
 
 // A record document as a request body; shares the document with the Params.
 template <class Doc>
-class DocumentBody : public runtime::Marshaler {
+class DocumentBody : public runtime::RequestBody {
  public:
   explicit DocumentBody(std::shared_ptr<const Doc> doc) : doc_(std::move(doc)) {}
-  support::Result<std::string> MarshalJSON() const override { return doc_->MarshalBinary(); }
+  support::Result<std::string> JsonText() const override { return doc_->MarshalBinary(); }
 
  private:
   std::shared_ptr<const Doc> doc_;
 };
 
 // A free-form value as a request body.
-class FreeFormDocument : public runtime::Marshaler {
+class FreeFormDocument : public runtime::RequestBody {
  public:
   explicit FreeFormDocument(models::Any value) : value_(std::move(value)) {}
-  support::Result<std::string> MarshalJSON() const override { return value_.JSON(); }
+  support::Result<std::string> JsonText() const override { return value_.JSON(); }
 
  private:
   models::Any value_;
@@ -89,10 +89,10 @@ class FreeFormDocument : public runtime::Marshaler {
 
 // Lets a consumer decode a body into a document or a free-form value.
 template <class T>
-class DecodeTarget : public runtime::Unmarshaler {
+class DecodeTarget : public runtime::ResponsePayload {
  public:
   explicit DecodeTarget(T& out) : out_(out) {}
-  support::Error UnmarshalJSON(std::string_view json) override { return models::Decode(json, out_); }
+  support::Error DecodeJson(std::string_view json) override { return models::Decode(json, out_); }
 
  private:
   T& out_;
@@ -112,15 +112,15 @@ class PayloadSlot {
  protected:
   // A fresh payload decoded from the body. An empty body (end of input) leaves
   // it empty and is no failure; any other decoding failure is returned.
-  support::Error ReadPayload(const runtime::ClientResponse& response, const runtime::Consumer& consumer) {
+  support::Error ReadPayload(const runtime::ClientResponse& response, const runtime::BodyReader& consumer) {
     if constexpr (std::is_same_v<PayloadType, models::Any>) {
       Payload = models::Any();
       DecodeTarget<models::Any> target(Payload);
-      return IgnoreEndOfInput(consumer.Consume(response.Body(), target));
+      return IgnoreEndOfInput(consumer.Read(response.Body(), target));
     } else {
       Payload = std::make_shared<P>();
       DecodeTarget<P> target(*Payload);
-      return IgnoreEndOfInput(consumer.Consume(response.Body(), target));
+      return IgnoreEndOfInput(consumer.Read(response.Body(), target));
     }
   }
   std::string PayloadText() const { return " " + models::Print(Payload); }
@@ -132,7 +132,7 @@ class PayloadSlot {
 template <>
 class PayloadSlot<NoPayload> {
  protected:
-  support::Error ReadPayload(const runtime::ClientResponse&, const runtime::Consumer&) { return nullptr; }
+  support::Error ReadPayload(const runtime::ClientResponse&, const runtime::BodyReader&) { return nullptr; }
   std::string PayloadText() const { return {}; }
 };
 
@@ -176,7 +176,7 @@ class Response : public TypedAnswer, public PayloadSlot<P> {
   }
 
   // Reads the payload (if the type has one) from the body.
-  support::Error readResponse(const runtime::ClientResponse& response, const runtime::Consumer& consumer,
+  support::Error readResponse(const runtime::ClientResponse& response, const runtime::BodyReader& consumer,
                               const support::FormatRegistry&) {
     return this->ReadPayload(response, consumer);
   }
@@ -203,7 +203,7 @@ class DefaultResponse : public TypedAnswer, public PayloadSlot<P> {
     return ResponseText(Route::kMethod, Route::kPath, code_, std::string(Route::kID) + " default", this->PayloadText());
   }
 
-  support::Error readResponse(const runtime::ClientResponse& response, const runtime::Consumer& consumer,
+  support::Error readResponse(const runtime::ClientResponse& response, const runtime::BodyReader& consumer,
                               const support::FormatRegistry&) {
     return this->ReadPayload(response, consumer);
   }
@@ -257,7 +257,7 @@ class Reader : public runtime::ClientResponseReader {
       : formats(formats ? formats : &support::FormatRegistry::Default()) {}
 
   support::ReaderResult ReadResponse(const runtime::ClientResponse& response,
-                                     const runtime::Consumer& consumer) const override {
+                                     const runtime::BodyReader& consumer) const override {
     support::ReaderResult out;
     const bool documented = (TryRead<Responses>(response, consumer, out) || ...);
     if (!documented) return {nullptr, runtime::NewAPIError("unknown error", response, response.Code())};
@@ -268,7 +268,7 @@ class Reader : public runtime::ClientResponseReader {
 
  private:
   template <class R>
-  bool TryRead(const runtime::ClientResponse& response, const runtime::Consumer& consumer,
+  bool TryRead(const runtime::ClientResponse& response, const runtime::BodyReader& consumer,
                support::ReaderResult& out) const {
     if (!R::Matches(response.Code())) return false;
     auto typed = R::Make(response.Code());
