@@ -210,7 +210,10 @@ void Invocation::PrintJson(const Json& value) const {
 void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) const {
   failed = true;
   if (json()) {
-    Json error = {{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}};
+    // What the server said, when it answered a status the command does not translate.
+    Json error = err.Received ? Json{{"status", err.Received->Status}, {"title", err.Received->Title},
+                                     {"detail", err.Received->Detail}}
+                              : Json{{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}};
     if (!line) {
       out << DumpJson(Json{{"error", error}}) << "\n";
       return;

@@ -81,6 +81,19 @@ struct Error {
   std::string Detail;
   std::int64_t Status = 0;
 
+  // What an HTTP answer said when the operation does not translate its status
+  // (an undocumented 429, 500, 503, ...): the answer's status, and the first
+  // error of its JSON:API error document, else its reason phrase and no
+  // detail. JSON mode reports this in place of the three members above, which
+  // the texts keep showing as they always have. Unset for a failure with no
+  // answer, or with one that could not be read.
+  struct Answer {
+    std::int64_t Status = 0;
+    std::string Title;
+    std::string Detail;
+  };
+  std::optional<Answer> Received = std::nullopt;
+
   // "Request Error [<status>] <title>: <detail>"
   std::string Text() const;
 };
