@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "cmd/confirm.h"
+
 namespace cmd {
 
 Context ProcessContext() {
@@ -21,6 +23,7 @@ Context ProcessContext() {
     if (!v) return std::nullopt;
     return std::string(v);
   };
+  ctx.open_terminal = OpenControllingTerminal;
   if (char* cwd = getcwd(nullptr, 0)) {
     ctx.working_dir = cwd;
     std::free(cwd);

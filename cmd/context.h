@@ -9,12 +9,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace runtime {
 class HTTPClient;
 }
 
 namespace cmd {
+
+// The operator's terminal, apart from the standard streams: a fleet run that
+// takes something away asks its question there, also when its list comes from
+// standard input.
+class Terminal {
+ public:
+  enum class Read { kLine, kEnd, kInterrupted };
+
+  virtual ~Terminal() = default;
+  virtual void Write(std::string_view text) = 0;
+  // One line without its line end; kEnd at the end of input, kInterrupted on Ctrl-C.
+  virtual Read ReadLine(std::string& line) = 0;
+};
 
 struct Context {
   std::istream* in = nullptr;
@@ -39,6 +53,9 @@ struct Context {
   std::optional<std::chrono::nanoseconds> request_timeout;
   // Where QUORCTL_DEBUG traces HTTP exchanges; null: `err`.
   std::ostream* trace = nullptr;
+  // Opens the controlling terminal; null, or null returned: there is none
+  // (cron, CI, a process without one).
+  std::function<std::unique_ptr<Terminal>()> open_terminal;
 };
 
 // The real process: its standard streams, environment and working directory.

@@ -20,6 +20,10 @@
 #include <thread>
 
 #include "cmd/configuration.h"
+#include "cmd/confirm.h"
+#include "cmd/dry_run.h"
+#include "cmd/failed_lines.h"
+#include "cmd/failure_budget.h"
 #include "runtime/http.h"
 #include "runtime/retry.h"
 #include "runtime/trace.h"
@@ -45,6 +49,8 @@ struct FleetSettings {
   int retries = kDefaultFleetRetries;
   double rate = 0;  // 0: no limit
   std::int64_t skip = 0;
+  FailureBudget budget;
+  bool dry_run = false;
 };
 
 support::Result<FleetSettings> ParseFleetFlags(const FleetFlags& flags) {
@@ -72,6 +78,10 @@ support::Result<FleetSettings> ParseFleetFlags(const FleetFlags& flags) {
     if (!n) return InvalidFlag(flags.skip, "skip", "a number of lines");
     s.skip = *n;
   }
+  auto budget = FailureBudget::Parse(flags.max_failures);
+  if (!budget.ok()) return budget.err;
+  s.budget = budget.value;
+  s.dry_run = flags.dry_run;
   return s;
 }
 
@@ -266,9 +276,11 @@ std::string Seconds(Clock::duration d) {
 class FleetRun {
  public:
   FleetRun(App& app, const ServiceCommand& row, FleetSettings settings, std::optional<std::string> token,
-           std::unique_ptr<LineInput> input, std::optional<std::int64_t> total)
+           std::unique_ptr<LineInput> input, std::optional<std::int64_t> total, std::unique_ptr<FailedLines> failed_lines)
       : app_(app),
         row_(row),
+        command_(row.text.use.substr(0, row.text.use.find(' '))),
+        failed_lines_(std::move(failed_lines)),
         settings_(settings),
         token_(std::move(token)),
         input_(std::move(input)),
@@ -304,11 +316,13 @@ class FleetRun {
     std::int64_t seq = 0;
     FleetLine line;
     bool too_long = false;
+    std::string text;  // as read, for --failed
   };
   struct Finished {
     std::string output;
     bool failed = false;
     std::int64_t line = 0;
+    std::string text;
   };
 
   // The reader: lines become jobs while the window has room.
@@ -322,7 +336,8 @@ class FleetRun {
       std::unique_lock<std::mutex> lock(mu_);
       changed_.wait(lock, [&] { return stopping_.load() || next_seq_ - next_write_ < window_; });
       if (stopping_.load()) break;
-      Job job{next_seq_++, FleetLine{number, std::move(args), nullptr}, line->too_long};
+      Job job{next_seq_++, FleetLine{number, std::move(args), nullptr, nullptr}, line->too_long,
+              failed_lines_ ? std::move(line->text) : std::string()};
       queue_.push_back(std::move(job));
       changed_.notify_all();
     }
@@ -346,18 +361,21 @@ class FleetRun {
         ++in_flight_;
       }
       Finished done = RunLine(job, http);
+      done.text = std::move(job.text);
       std::lock_guard<std::mutex> lock(mu_);
       --in_flight_;
+      CountAgainstBudget(done.failed);
       finished_.emplace(job.seq, std::move(done));
       changed_.notify_all();
     }
   }
 
   Finished RunLine(Job& job, const std::shared_ptr<runtime::HTTPClient>& base) {
-    Finished done{"", true, job.line.number};
+    Finished done{"", true, job.line.number, ""};
     std::ostringstream out;
     auto count = std::make_shared<runtime::AttemptCount>();
     job.line.attempts = [count] { return count->attempts; };
+    job.line.not_retried = [count] { return count->not_retried; };
     auto id = job.too_long ? support::Result<support::UUID>(support::NewError(
                                  "Line longer than " + std::to_string(kMaxLine) + " bytes."))
                            : CheckArguments(row_, job.line.args);
@@ -381,7 +399,10 @@ class FleetRun {
     http = runtime::NewRetryingClient(http, {.retries = settings_.retries}, pace_, count,
                                       [this] { retries_.fetch_add(1); });
     Invocation inv{app_, id.value, job.line.args, out, NewAppService(app_, token_, http), &job.line};
-    if (support::Error err = row_.run(inv)) {
+    if (settings_.dry_run) {
+      DryRunLine(inv, command_);
+      done.failed = inv.failed;
+    } else if (support::Error err = row_.run(inv)) {
       Refused(out, job.line, err);
     } else {
       done.failed = inv.failed;
@@ -393,6 +414,10 @@ class FleetRun {
   // A line the single command would have handed to the framework: its text
   // alone in text mode, an error object in JSON mode.
   void Refused(std::ostream& out, const FleetLine& line, const support::Error& err) const {
+    if (settings_.dry_run && !app_.json()) {
+      out << DryRunInvalidLine(line.number, err->Error());
+      return;
+    }
     if (!app_.json()) {
       out << err->Error() << "\n";
       return;
@@ -430,11 +455,27 @@ class FleetRun {
   }
 
   void Stop() {
-    pace_->Stop();
     std::lock_guard<std::mutex> lock(mu_);
+    StopLocked();
+  }
+
+  // No new line starts; the lines under way finish and are written.
+  void StopLocked() {
+    pace_->Stop();
     stopping_.store(true);
     queue_.clear();
     changed_.notify_all();
+  }
+
+  // Under the lock, as each line finishes (in any order): once the budget is
+  // spent no new line starts, so at most the lines under way follow the
+  // failure that spent it.
+  void CountAgainstBudget(bool failed) {
+    ++budget_finished_;
+    if (failed) ++budget_failed_;
+    if (stopping_.load() || !settings_.budget.Spent(budget_failed_, budget_finished_)) return;
+    budget_spent_ = true;
+    StopLocked();
   }
 
   void Write(std::vector<Finished>& ready) {
@@ -448,6 +489,11 @@ class FleetRun {
       resume_line_ = f.line;
     }
     out << std::flush;
+    // After the results it names, so the file never holds a line whose result is not out.
+    if (failed_lines_) {
+      for (const Finished& f : ready)
+        if (f.failed) failed_lines_->Add(f.text);
+    }
   }
 
   // At most ten times a second, also when output in between erases it.
@@ -481,17 +527,27 @@ class FleetRun {
   void Summary(Clock::duration elapsed) {
     std::ostream& err = *app_.ctx.err;
     if (input_->failure()) err << "quorctl: " << input_->failure()->Error() << "\n";
-    err << "quorctl: " << done_ << " lines read, " << done_ - failed_ << " succeeded, " << failed_ << " failed, "
-        << retries_.load() << " retries, " << Seconds(elapsed) << " elapsed\n";
-    if (stopping_.load()) {
+    const support::Error unwritten = failed_lines_ ? failed_lines_->failure() : nullptr;
+    if (unwritten) err << "quorctl: " << unwritten->Error() << "\n";
+    if (settings_.dry_run) {
+      err << DryRunSummary(done_, failed_);
+    } else {
+      err << "quorctl: " << done_ << " lines read, " << done_ - failed_ << " succeeded, " << failed_ << " failed, "
+          << retries_.load() << " retries, " << Seconds(elapsed) << " elapsed\n";
+    }
+    if (budget_spent_) {
+      err << "quorctl: stopped after " << failed_ << " failed lines; resume with --skip " << resume_line_ << "\n";
+    } else if (stopping_.load()) {
       err << "quorctl: interrupted; resume with --skip " << resume_line_ << "\n";
       app_.interrupted = true;
     }
-    if (failed_ > 0 || input_->failure()) app_.service_failed = true;
+    if (failed_ > 0 || input_->failure() || unwritten) app_.service_failed = true;
   }
 
   App& app_;
   const ServiceCommand& row_;
+  const std::string command_;  // its name, as a dry run prints it
+  std::unique_ptr<FailedLines> failed_lines_;  // the writer's; null without --failed
   const FleetSettings settings_;
   const std::optional<std::string> token_;
   std::unique_ptr<LineInput> input_;
@@ -512,6 +568,9 @@ class FleetRun {
   std::int64_t next_write_ = 0;
   int in_flight_ = 0;
   bool input_done_ = false;
+  std::int64_t budget_finished_ = 0;  // lines finished, in any order
+  std::int64_t budget_failed_ = 0;
+  bool budget_spent_ = false;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> aborting_{false};
   std::atomic<std::int64_t> retries_{0};
@@ -539,6 +598,13 @@ std::optional<std::int64_t> CountLines(const App& app, const std::string& from, 
   return lines;
 }
 
+// The profile's service URL as the question shows it: without user information.
+std::string ServiceURL(const support::URL& dsn) {
+  std::string text = dsn.scheme + "://" + dsn.host + dsn.path;
+  if (!dsn.raw_query.empty()) text += "?" + dsn.raw_query;
+  return text;
+}
+
 }  // namespace
 
 void AddFleetFlags(Command& command, FleetFlags& flags) {
@@ -550,13 +616,25 @@ void AddFleetFlags(Command& command, FleetFlags& flags) {
       .hidden = true;
   f.String(&flags.rate, "rate", "", "With --from: at most this many requests a second (default: no limit).").hidden = true;
   f.String(&flags.skip, "skip", "", "With --from: pass over the first N lines of FILE, to resume a run.").hidden = true;
+  f.Bool(&flags.yes, "yes", 0, false, "With --from: go on without the question asked before a run that changes appliances.");
+  f.All().back()->hidden = true;
+  f.Bool(&flags.dry_run, "dry-run", 0, false,
+         "With --from: check each line and look its appliance up; send nothing that changes state.");
+  f.All().back()->hidden = true;
+  f.String(&flags.max_failures, "max-failures", "",
+           "With --from: start no new line once more than N lines, or N% of those finished, have failed.")
+      .hidden = true;
+  f.String(&flags.failed, "failed", "", "With --from: write each failed line to FILE, to run them again.").hidden = true;
 }
 
 support::Result<int> CheckSingleRun(const App& app, const FleetFlags& flags) {
-  const std::pair<const char*, const std::string*> fleet_only[] = {
-      {"parallel", &flags.parallel}, {"retries", &flags.retries}, {"rate", &flags.rate}, {"skip", &flags.skip}};
-  for (const auto& [name, value] : fleet_only) {
-    if (!value->empty()) return support::NewError(std::string("--") + name + " needs --from");
+  const std::pair<const char*, bool> fleet_only[] = {
+      {"parallel", !flags.parallel.empty()},   {"retries", !flags.retries.empty()},
+      {"rate", !flags.rate.empty()},           {"skip", !flags.skip.empty()},
+      {"yes", flags.yes},                      {"dry-run", flags.dry_run},
+      {"max-failures", !flags.max_failures.empty()}, {"failed", !flags.failed.empty()}};
+  for (const auto& [name, given] : fleet_only) {
+    if (given) return support::NewError(std::string("--") + name + " needs --from");
   }
   const auto variable = Variable(app.ctx, kRetriesVariable);
   if (!variable) return 0;
@@ -584,9 +662,30 @@ support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& f
   if (!settings.ok()) return settings.err;
   auto input = LineInput::Open(app, flags.from);
   if (!input.ok()) return input.err;
+  std::unique_ptr<FailedLines> failed_lines;
+  if (!flags.failed.empty()) {
+    auto opened = FailedLines::Open(app.ctx, flags.failed, flags.from);
+    if (!opened.ok()) return opened.err;
+    failed_lines = std::move(opened.value);
+  }
+  const bool ask = !row.takes_away.empty() && !flags.dry_run && !flags.yes;
   std::optional<std::int64_t> total;
-  if (app.ctx.stderr_is_terminal && input.value->regular()) total = CountLines(app, flags.from, settings.value.skip);
-  FleetRun run(app, row, settings.value, token, std::move(input.value), total);
+  if ((ask || app.ctx.stderr_is_terminal) && input.value->regular())
+    total = CountLines(app, flags.from, settings.value.skip);
+  if (ask) {
+    const Question question{row.text.use.substr(0, row.text.use.find(' ')), row.takes_away, flags.from, total,
+                            app.settings.environment, ServiceURL(app.settings.dsnUrl)};
+    auto answer = Confirm(app.ctx, question, *app.ctx.err);
+    if (!answer.ok()) return answer.err;
+    if (answer.value == Confirmation::kDeclined) {
+      app.service_failed = true;
+      return nullptr;
+    }
+  }
+  if (failed_lines) {
+    if (auto err = failed_lines->Start()) return err;
+  }
+  FleetRun run(app, row, settings.value, token, std::move(input.value), total, std::move(failed_lines));
   run.Run();
   return nullptr;
 }

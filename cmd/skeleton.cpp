@@ -112,7 +112,8 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
       // Every line uses the same token: it cannot be typed once per appliance.
       if (row.token == TokenChoice::kOwnOrPrompt && OwnToken(app).empty())
         return support::NewError("--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line");
-      auto token = ChooseToken(app, row.token);
+      // A dry run only looks appliances up, which takes the admin token.
+      auto token = ChooseToken(app, fleet->dry_run ? TokenChoice::kAdmin : row.token);
       if (!token.ok()) return token.err;
       return RunFleet(app, row, *fleet, token.value, args);
     }
@@ -219,6 +220,11 @@ void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) con
       return;
     }
     error["attempts"] = line->attempts ? line->attempts() : 0;
+    // A failure that could have been sent again says why it was not.
+    if (const std::string reason = line->not_retried ? line->not_retried() : ""; !reason.empty()) {
+      error["retried"] = false;
+      error["reason"] = reason;
+    }
     out << DumpJson(Json{{"line", line->number}, {"args", line->args}, {"error", error}}) << "\n";
     return;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -40,6 +41,8 @@ class CmdTest : public ::testing::Test {
   std::shared_ptr<runtime::HTTPClient> http;
   std::optional<std::chrono::nanoseconds> request_timeout;
   bool trace_apart = false;  // the trace to Outcome::trace, not standard error
+  // Changes the world before the run (a terminal, a descriptor, interrupts).
+  std::function<void(cmd::Context&)> adjust;
 
   Outcome Quorctl(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
@@ -57,6 +60,7 @@ class CmdTest : public ::testing::Test {
     ctx.http = http;
     ctx.request_timeout = request_timeout;
     if (trace_apart) ctx.trace = &trace;
+    if (adjust) adjust(ctx);
     const int status = cmd::Run(ctx, args);
     return {status, out.str(), err.str(), trace.str()};
   }

@@ -72,8 +72,14 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const Environment
   for (const auto& [key, value] : env) envp_s.push_back(key + "=" + value);
   auto argv = CStrings(argv_s);
   auto envp = CStrings(envp_s);
+  // A session of its own: the child has no controlling terminal, as under CI,
+  // also when the tests run from one, so nothing it does can wait on a person.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv_s[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, argv_s[0].c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + args[0] + ": errno " + std::to_string(rc));
   in.CloseRead();
