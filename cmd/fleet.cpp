@@ -24,9 +24,6 @@
 #include "cmd/dry_run.h"
 #include "cmd/failed_lines.h"
 #include "cmd/failure_budget.h"
-#include "runtime/http.h"
-#include "runtime/retry.h"
-#include "runtime/trace.h"
 #include "support/quote.h"
 #include "support/text.h"
 
@@ -285,18 +282,19 @@ class FleetRun {
         token_(std::move(token)),
         input_(std::move(input)),
         total_(total),
-        pace_(std::make_shared<runtime::Pace>(settings.rate)),
+        pace_(quorsvc::NewPace(settings.rate)),
         trace_(TraceStream(app)),
-        // The token files are read only when a trace needs their values masked.
-        secrets_(trace_ ? TraceSecrets(app, token_) : std::vector<std::string>{}),
         window_(std::max<std::int64_t>(16, 4 * std::int64_t{settings.parallel})),
         start_(Clock::now()),
         resume_line_(settings.skip) {
-    if (!app.ctx.http) {
-      curl_ = runtime::CurlOptionsFromEnvironment(app.ctx.getenv);
-      curl_.sessions = runtime::NewSessionCache();
-      curl_.abort = &aborting_;
-    }
+    // Built once here: the token files are read only when a trace needs
+    // their values masked, and not by workers at once.
+    service_options_ = AppServiceOptions(app, token_);
+    service_options_.sessions = quorsvc::NewSessionCache();
+    service_options_.abort = &aborting_;
+    service_options_.retry.retries = settings.retries;
+    service_options_.retry.pace = pace_;
+    service_options_.retry.on_retry = [this] { retries_.fetch_add(1); };
   }
 
   void Run() {
@@ -346,9 +344,29 @@ class FleetRun {
     changed_.notify_all();
   }
 
+  // What one worker keeps from line to line: its Service (and so its
+  // connection), the attempts of its last request, and its trace.
+  struct Worker {
+    std::shared_ptr<runtime::AttemptCount> attempts = quorsvc::NewAttemptCount();
+    std::int64_t line_number = 0;
+    std::unique_ptr<LineTraceBuffer> trace_buffer;
+    std::unique_ptr<std::ostream> trace;
+    std::optional<quorsvc::Service> service;
+  };
+
   void Work() {
-    std::shared_ptr<runtime::HTTPClient> http = app_.ctx.http;
-    if (!http) http = runtime::NewCurlClient(curl_);
+    Worker worker;
+    quorsvc::ServiceOptions options = service_options_;
+    options.retry.attempts = worker.attempts;
+    if (trace_) {
+      worker.trace_buffer = std::make_unique<LineTraceBuffer>(*trace_, trace_mu_, [&worker] {
+        return "* line " + std::to_string(worker.line_number) + ", attempt " +
+               std::to_string(quorsvc::LastAttempts(*worker.attempts)) + "\n";
+      });
+      worker.trace = std::make_unique<std::ostream>(worker.trace_buffer.get());
+      options.trace = worker.trace.get();
+    }
+    worker.service = quorsvc::NewService(options);
     for (;;) {
       Job job;
       {
@@ -360,7 +378,7 @@ class FleetRun {
         started_ = job.seq + 1;
         ++in_flight_;
       }
-      Finished done = RunLine(job, http);
+      Finished done = RunLine(job, worker);
       done.text = std::move(job.text);
       std::lock_guard<std::mutex> lock(mu_);
       --in_flight_;
@@ -370,12 +388,13 @@ class FleetRun {
     }
   }
 
-  Finished RunLine(Job& job, const std::shared_ptr<runtime::HTTPClient>& base) {
+  Finished RunLine(Job& job, Worker& worker) {
     Finished done{"", true, job.line.number, ""};
     std::ostringstream out;
-    auto count = std::make_shared<runtime::AttemptCount>();
-    job.line.attempts = [count] { return count->attempts; };
-    job.line.not_retried = [count] { return count->not_retried; };
+    quorsvc::ResetAttempts(*worker.attempts);
+    worker.line_number = job.line.number;
+    job.line.attempts = [count = worker.attempts] { return quorsvc::LastAttempts(*count); };
+    job.line.not_retried = [count = worker.attempts] { return quorsvc::LastNotRetried(*count); };
     auto id = job.too_long ? support::Result<support::UUID>(support::NewError(
                                  "Line longer than " + std::to_string(kMaxLine) + " bytes."))
                            : CheckArguments(row_, job.line.args);
@@ -384,21 +403,7 @@ class FleetRun {
       done.output = out.str();
       return done;
     }
-    // The trace stream must outlive the Service that writes to it.
-    std::unique_ptr<LineTraceBuffer> trace_buffer;
-    std::unique_ptr<std::ostream> trace;
-    std::shared_ptr<runtime::HTTPClient> http = base;
-    if (trace_) {
-      const std::int64_t number = job.line.number;
-      trace_buffer = std::make_unique<LineTraceBuffer>(*trace_, trace_mu_, [number, count] {
-        return "* line " + std::to_string(number) + ", attempt " + std::to_string(count->attempts) + "\n";
-      });
-      trace = std::make_unique<std::ostream>(trace_buffer.get());
-      http = runtime::NewTracingClient(http, *trace, secrets_);
-    }
-    http = runtime::NewRetryingClient(http, {.retries = settings_.retries}, pace_, count,
-                                      [this] { retries_.fetch_add(1); });
-    Invocation inv{app_, id.value, job.line.args, out, NewAppService(app_, token_, http), &job.line};
+    Invocation inv{app_, id.value, job.line.args, out, *worker.service, &job.line};
     if (settings_.dry_run) {
       DryRunLine(inv, command_);
       done.failed = inv.failed;
@@ -461,7 +466,7 @@ class FleetRun {
 
   // No new line starts; the lines under way finish and are written.
   void StopLocked() {
-    pace_->Stop();
+    quorsvc::StopPace(*pace_);
     stopping_.store(true);
     queue_.clear();
     changed_.notify_all();
@@ -554,10 +559,9 @@ class FleetRun {
   const std::optional<std::int64_t> total_;
   std::shared_ptr<runtime::Pace> pace_;
   std::ostream* const trace_;
-  const std::vector<std::string> secrets_;
   const std::int64_t window_;
   const Clock::time_point start_;  // the rate and the elapsed time count from here
-  runtime::CurlOptions curl_;  // each worker's client: one connection, sessions shared
+  quorsvc::ServiceOptions service_options_;  // each worker's Service: one connection, sessions shared
 
   std::mutex mu_;
   std::condition_variable changed_;
@@ -627,7 +631,7 @@ void AddFleetFlags(Command& command, FleetFlags& flags) {
   f.String(&flags.failed, "failed", "", "With --from: write each failed line to FILE, to run them again.").hidden = true;
 }
 
-support::Result<int> CheckSingleRun(const App& app, const FleetFlags& flags) {
+support::Result<int> SingleRunRetries(const App& app, const FleetFlags& flags) {
   const std::pair<const char*, bool> fleet_only[] = {
       {"parallel", !flags.parallel.empty()},   {"retries", !flags.retries.empty()},
       {"rate", !flags.rate.empty()},           {"skip", !flags.skip.empty()},
@@ -644,14 +648,6 @@ support::Result<int> CheckSingleRun(const App& app, const FleetFlags& flags) {
                              ": expected a number from 0 to " + std::to_string(kMaxRetries));
   }
   return static_cast<int>(*retries);
-}
-
-std::shared_ptr<runtime::HTTPClient> SingleRunClient(App& app, const std::optional<std::string>& token, int retries) {
-  if (retries == 0) return nullptr;
-  std::shared_ptr<runtime::HTTPClient> http = app.ctx.http;
-  if (!http) http = runtime::NewCurlClient(runtime::CurlOptionsFromEnvironment(app.ctx.getenv));
-  if (std::ostream* trace = TraceStream(app)) http = runtime::NewTracingClient(http, *trace, TraceSecrets(app, token));
-  return runtime::NewRetryingClient(http, {.retries = retries}, nullptr, nullptr);
 }
 
 support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags,

@@ -10,10 +10,6 @@
 
 #include "cmd/skeleton.h"
 
-namespace runtime {
-class HTTPClient;
-}
-
 namespace cmd {
 
 // The hidden flags of every command that takes an appliance UUID.
@@ -37,11 +33,9 @@ inline constexpr int kMaxRetries = 10;
 void AddFleetFlags(Command& command, FleetFlags& flags);
 
 // Before a single run: the fleet flags need --from, and QUORCTL_RETRIES must
-// be a count. Returns that count: the further attempts allowed, 0 when unset.
-support::Result<int> CheckSingleRun(const App& app, const FleetFlags& flags);
-// The client of a single run allowed `retries` further attempts; null when it
-// is 0 (the run then goes as it always did: one attempt).
-std::shared_ptr<runtime::HTTPClient> SingleRunClient(App& app, const std::optional<std::string>& token, int retries);
+// be a count. Returns that count: the further attempts a single run may make,
+// 0 when unset.
+support::Result<int> SingleRunRetries(const App& app, const FleetFlags& flags);
 
 // Runs `row` once per line of --from. The summary goes to standard error; the
 // exit status comes through `app` (1 when a line failed, 130 interrupted).

@@ -6,9 +6,6 @@
 #include "cmd/configuration.h"
 #include "cmd/fleet.h"
 #include "cmd/secrets.h"
-#include "runtime/http.h"
-#include "runtime/retry.h"
-#include "runtime/trace.h"
 #include "support/escape.h"
 #include "support/termsafe.h"
 
@@ -62,20 +59,18 @@ std::vector<std::string> TraceSecrets(App& app, const std::optional<std::string>
   return secrets;
 }
 
-quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token,
-                               std::shared_ptr<runtime::HTTPClient> composed) {
-  const bool traced_inside = composed != nullptr;
+quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::string>& token) {
   quorsvc::ServiceOptions options;
   options.dsn = app.settings.dsnUrl;
   options.token = token;
-  options.http = traced_inside ? std::move(composed) : app.ctx.http;
+  options.http = app.ctx.http;
   options.getenv = app.ctx.getenv;
   options.timeout = app.ctx.request_timeout;
-  if (!traced_inside && TraceStream(app)) {
-    options.trace = TraceStream(app);
+  if (std::ostream* trace = TraceStream(app)) {
+    options.trace = trace;
     options.secrets = TraceSecrets(app, std::nullopt);
   }
-  return quorsvc::NewService(options);
+  return options;
 }
 
 support::Result<support::UUID> CheckArguments(const ServiceCommand& row, const std::vector<std::string>& args) {
@@ -117,14 +112,15 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
       if (!token.ok()) return token.err;
       return RunFleet(app, row, *fleet, token.value, args);
     }
-    auto retries = CheckSingleRun(app, *fleet);
+    auto retries = SingleRunRetries(app, *fleet);
     if (!retries.ok()) return retries.err;
     auto id = CheckArguments(row, args);
     if (!id.ok()) return id.err;
     auto token = ChooseToken(app, row.token);
     if (!token.ok()) return token.err;
-    Invocation inv{app, id.value, args, *app.ctx.out,
-                   NewAppService(app, token.value, SingleRunClient(app, token.value, retries.value))};
+    quorsvc::ServiceOptions options = AppServiceOptions(app, token.value);
+    options.retry.retries = retries.value;
+    Invocation inv{app, id.value, args, *app.ctx.out, quorsvc::NewService(options)};
     support::Error err = row.run(inv);
     if (inv.failed && app.json()) app.service_failed = true;
     return err;

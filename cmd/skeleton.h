@@ -115,11 +115,10 @@ struct ServiceCommand {
 // the command runs them: count, UUID, the row's own check.
 support::Result<support::UUID> CheckArguments(const ServiceCommand& row, const std::vector<std::string>& args);
 
-// The Service a command calls. Null `composed`: over the world's client,
-// traced when QUORCTL_DEBUG asks; else over `composed` as it is, which
-// carries its own trace (fleet runs and retries trace every attempt).
-quorsvc::Service NewAppService(App& app, const std::optional<std::string>& token,
-                               std::shared_ptr<runtime::HTTPClient> composed = nullptr);
+// What every Service of a command starts from: the profile's DSN, `token`,
+// the world's client (null: libcurl), the request time-out, and the trace when
+// QUORCTL_DEBUG asks (the token files are read only then). No retries.
+quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::string>& token);
 // Where QUORCTL_DEBUG sends the trace; null when it is off.
 std::ostream* TraceStream(const App& app);
 // What the trace masks: every configured token, and `token` when given.

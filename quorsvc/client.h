@@ -3,6 +3,7 @@
 // record; the commands see nothing else of the API client.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,10 @@
 namespace runtime {
 class AuthInfoWriter;
 class HTTPClient;
+class Pace;
 class Runtime;
+class SessionCache;
+struct AttemptCount;
 }  // namespace runtime
 
 namespace quorsvc {
@@ -118,6 +122,35 @@ std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn,
 
 class Service;
 
+// How a Service sends a request again, and the pace all its requests keep.
+struct RetryOptions {
+  int retries = 0;  // further attempts of a request that is safe to send again
+  // Shared by every Service of a run (the rate, a Retry-After that pauses all,
+  // the stop on an interrupt); null: this Service's own, without a limit.
+  std::shared_ptr<runtime::Pace> pace;
+  // Told the attempts of the last request; may be null.
+  std::shared_ptr<runtime::AttemptCount> attempts;
+  // Told before each further attempt, for a run's totals; may be empty.
+  std::function<void()> on_retry;
+};
+
+// Handles the Services of one run share, opaque to their callers.
+// The pace: at most `rate` requests a second over all (rate <= 0: no limit).
+std::shared_ptr<runtime::Pace> NewPace(double rate);
+// Ends every wait of the pace at once; no retry starts afterwards.
+void StopPace(runtime::Pace& pace);
+// TLS sessions that later connections resume.
+std::shared_ptr<runtime::SessionCache> NewSessionCache();
+// The attempts of the last request a Service sent: 0 before any, else 1 + its retries.
+std::shared_ptr<runtime::AttemptCount> NewAttemptCount();
+int LastAttempts(const runtime::AttemptCount& count);
+// Why the last request's failure was not sent again although a request of
+// another method would have been, or the retries ran out or the run stopped:
+// "POST is never sent twice", "no retries left", "the run was stopped"; empty
+// otherwise.
+std::string LastNotRetried(const runtime::AttemptCount& count);
+void ResetAttempts(runtime::AttemptCount& count);
+
 // What a Service needs to reach the API for one command.
 struct ServiceOptions {
   support::URL dsn;
@@ -132,9 +165,19 @@ struct ServiceOptions {
   // When set, every exchange is traced there; the token and `secrets` are masked.
   std::ostream* trace = nullptr;
   std::vector<std::string> secrets;
+  // For the libcurl client built when `http` is null: TLS sessions shared with
+  // other Services (null: its own), and a flag that, once true, stops a
+  // request under way (null: none).
+  std::shared_ptr<runtime::SessionCache> sessions;
+  const std::atomic<bool>* abort = nullptr;
+  RetryOptions retry;
 };
 
-// The one place a Service is assembled: transport, credentials, facade.
+// The one place a Service and its client chain are assembled:
+//   libcurl (or `http`) -> trace -> retry -> pace -> transport, credentials, facade.
+// Every request passes the retrying client and so waits for the pace, also
+// with no retries: a run's rate limit, its shared Retry-After pause and its
+// stop hold for every request by construction. Each attempt is traced.
 Service NewService(const ServiceOptions& options);
 
 class Service {

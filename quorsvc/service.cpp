@@ -33,6 +33,7 @@
 #include "quorsvc/models/models.h"
 #include "runtime/client.h"
 #include "runtime/http.h"
+#include "runtime/retry.h"
 #include "runtime/trace.h"
 #include "runtime/transport.h"
 #include "support/formats.h"
@@ -51,17 +52,33 @@ std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn, std::sha
   return client::NewAPITransport(dsn.host, base_path, {"https"}, std::move(http));
 }
 
+std::shared_ptr<runtime::Pace> NewPace(double rate) { return std::make_shared<runtime::Pace>(rate); }
+void StopPace(runtime::Pace& pace) { pace.Stop(); }
+std::shared_ptr<runtime::SessionCache> NewSessionCache() { return runtime::NewSessionCache(); }
+std::shared_ptr<runtime::AttemptCount> NewAttemptCount() { return std::make_shared<runtime::AttemptCount>(); }
+int LastAttempts(const runtime::AttemptCount& count) { return count.attempts; }
+std::string LastNotRetried(const runtime::AttemptCount& count) { return count.not_retried; }
+void ResetAttempts(runtime::AttemptCount& count) {
+  count.attempts = 0;
+  count.not_retried.clear();
+}
+
 Service NewService(const ServiceOptions& options) {
   std::shared_ptr<runtime::HTTPClient> http = options.http;
   if (!http) {
     auto getenv = options.getenv ? options.getenv : [](const std::string&) { return std::optional<std::string>(); };
-    http = runtime::NewCurlClient(runtime::CurlOptionsFromEnvironment(getenv));
+    runtime::CurlOptions curl = runtime::CurlOptionsFromEnvironment(getenv);
+    curl.sessions = options.sessions;
+    curl.abort = options.abort;
+    http = runtime::NewCurlClient(std::move(curl));
   }
   if (options.trace) {
     std::vector<std::string> secrets = options.secrets;
     if (options.token) secrets.push_back(*options.token);
     http = runtime::NewTracingClient(std::move(http), *options.trace, std::move(secrets));
   }
+  http = runtime::NewRetryingClient(std::move(http), {.retries = options.retry.retries}, options.retry.pace,
+                                    options.retry.attempts, options.retry.on_retry);
   auto facade = client::NewApplianceClient(NewTransport(options.dsn, std::move(http)),
                                            &support::FormatRegistry::Default());
   std::shared_ptr<const runtime::AuthInfoWriter> writer;

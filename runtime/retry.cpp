@@ -85,7 +85,6 @@ class RetryingClient : public HTTPClient {
           if (status == 429 || status == 503) pace_->PauseAll(Clock::now() + wait);
         }
       }
-      ++count_->retries;
       if (on_retry_) on_retry_();
       if (!pace_->Sleep(wait)) return stopped();
     }

@@ -65,7 +65,6 @@ class Pace {
 // What the retrying client tells its caller about the last request.
 struct AttemptCount {
   int attempts = 0;  // of the last request
-  int retries = 0;   // over all requests through this client
   // Why its last outcome, one that is sent again for some request, was not:
   // "<METHOD> is never sent twice", kNoRetriesLeftReason or kStoppedReason.
   // Empty when it succeeded, was retried to success, or is never retried.
