@@ -310,9 +310,11 @@ TEST_F(FleetSafety, ADryRunSendsOnlyLookupsAndSaysWhatEachLineWouldMeet) {
     // Every lookup sends the admin token, whatever the command's own.
     for (const auto& sent : stub->Requests())
       EXPECT_EQ(runtime::FindHeader(sent.headers, "X-Auth-Token"), "admin-secret");
+    // The line's own check, with the command's own text.
+    const std::string invalid = c.command == "register" ? "Unable to parse supplied UUID 'nope': invalid UUID format"
+                                                        : "Unable to parse appliance UUID, received 'nope'";
     EXPECT_EQ(Lines(r.out), (std::vector<std::string>{config_line.substr(0, config_line.size() - 1), c.found, c.missing,
-                                                      "line 3: would fail: invalid line: Unable to parse appliance "
-                                                      "UUID, received 'nope'"}));
+                                                      "line 3: would fail: invalid line: " + invalid}));
     EXPECT_EQ(Summary(r), "quorctl: dry run: 3 lines checked, 1 would be sent, 2 would fail\n");
     EXPECT_EQ(r.status, 1);
     stub->Verify();
@@ -418,13 +420,9 @@ TEST_F(FleetSafety, LinesUnderWayFinishAfterTheBudgetIsSpent) {
 }
 
 TEST_F(FleetSafety, BadBudgetsAreUsageErrors) {
-  for (const std::string bad : {"x", "-1", "1.5", "%", "101%", "5 %", " 5", ""}) {
+  for (const std::string bad : {"x", "-1", "1.5", "%", "101%", "5 %", " 5"}) {
     SCOPED_TRACE(bad);
     const auto r = Quorctl({"lookup", "--from", "-", "--max-failures=" + bad}, Id(1) + "\n");
-    if (bad.empty()) {
-      // Empty is the default: no budget.
-      continue;
-    }
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
               "Error: invalid argument \"" + bad +

@@ -124,13 +124,13 @@ TEST_F(JsonErrors, AnUndocumentedStatusKeepsItsStatusTitleAndDetail) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const cmdtest::Outcome single = Quorctl(args);
         EXPECT_EQ(single.status, 1) << single.err;
-        EXPECT_EQ(JsonLines(single.out), std::vector<json>{json{{"error", expected}}});
+        EXPECT_EQ(JsonLines(single.out), (std::vector<json>{json{{"error", expected}}}));
         EXPECT_EQ(single.err, config_line);
         stub->Verify();
 
         // A fleet line says the same, with its line and the attempts made.
         stub = Serve(c, Answer(status, b.content_type, b.body));
-        args.insert(args.end() - 1, {"--retries", "0", "--from", "-"});
+        args.insert(args.end() - 1, {"--retries", "0", "--yes", "--from", "-"});
         args.pop_back();
         const cmdtest::Outcome fleet = Quorctl(args, std::string(kId) + "\n");
         EXPECT_EQ(fleet.status, 1) << fleet.err;
@@ -143,7 +143,7 @@ TEST_F(JsonErrors, AnUndocumentedStatusKeepsItsStatusTitleAndDetail) {
                                                                           : c.method + " is never sent twice";
         }
         EXPECT_EQ(JsonLines(fleet.out),
-                  std::vector<json>{json{{"line", 1}, {"args", {kId}}, {"error", line_error}}});
+                  (std::vector<json>{json{{"line", 1}, {"args", {kId}}, {"error", line_error}}}));
         stub->Verify();
       }
     }
@@ -182,7 +182,9 @@ TEST_F(JsonErrors, NoAnswerOrAnUnreadableOneStaysMinusOne) {
     ASSERT_EQ(lines.size(), 1u) << r.out;
     EXPECT_EQ(lines[0]["error"]["status"], -1) << r.out;
     EXPECT_EQ(lines[0]["error"]["title"], "Unhandled error") << r.out;
-    if (!c.detail.empty()) EXPECT_EQ(lines[0]["error"]["detail"], c.detail) << r.out;
+    if (!c.detail.empty()) {
+      EXPECT_EQ(lines[0]["error"]["detail"], c.detail) << r.out;
+    }
   }
 }
 
