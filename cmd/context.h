@@ -3,6 +3,7 @@
 // command can run in-process under test as well as in the real binary.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <iosfwd>
@@ -30,6 +31,42 @@ class Terminal {
   virtual Read ReadLine(std::string& line) = 0;
 };
 
+// The operator's interrupts (SIGINT, SIGTERM) as a fleet run sees them. They
+// are counted only while a run listens (InterruptScope); otherwise they act as
+// they always have, ending the process.
+class Interrupts {
+ public:
+  virtual ~Interrupts() = default;
+  virtual void Listen() = 0;
+  virtual void Unlisten() = 0;
+  // Interrupts since listening began.
+  virtual int Count() const = 0;
+};
+
+class InterruptScope {
+ public:
+  explicit InterruptScope(Interrupts& interrupts) : interrupts_(interrupts) { interrupts_.Listen(); }
+  ~InterruptScope() { interrupts_.Unlisten(); }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  Interrupts& interrupts_;
+};
+
+// Interrupts that a call raises, for a run in-process: raised before the run
+// listens, they count as well.
+class RaisedInterrupts final : public Interrupts {
+ public:
+  void Raise() { count_.fetch_add(1); }
+  void Listen() override {}
+  void Unlisten() override {}
+  int Count() const override { return count_.load(); }
+
+ private:
+  std::atomic<int> count_{0};
+};
+
 struct Context {
   std::istream* in = nullptr;
   std::ostream* out = nullptr;
@@ -53,13 +90,15 @@ struct Context {
   std::optional<std::chrono::nanoseconds> request_timeout;
   // Where QUORCTL_DEBUG traces HTTP exchanges; null: `err`.
   std::ostream* trace = nullptr;
+  // What interrupts a fleet run; null: nothing does.
+  std::shared_ptr<Interrupts> interrupts;
   // Opens the controlling terminal; null, or null returned: there is none
   // (cron, CI, a process without one).
   std::function<std::unique_ptr<Terminal>()> open_terminal;
 };
 
-// The real process: its standard streams, environment and working directory.
-// Only the program entries call this.
+// The real process: its standard streams, environment, working directory and
+// its SIGINT and SIGTERM. Only the program entries call this.
 Context ProcessContext();
 
 }  // namespace cmd

@@ -21,11 +21,7 @@ std::string Why(const quorsvc::Error& err) {
 // {"line":N,"args":[...],"dry_run":{"appliance":...}}
 void PrintDryRun(const Invocation& inv, const Json& appliance) {
   const Json found = {{"appliance", appliance}};
-  if (!inv.line) {
-    inv.out << DumpJson(Json{{"dry_run", found}}) << "\n";
-    return;
-  }
-  inv.out << DumpJson(Json{{"line", inv.line->number}, {"args", inv.line->args}, {"dry_run", found}}) << "\n";
+  inv.out << DumpJson(inv.line ? FleetLineJson(*inv.line, "dry_run", found) : Json{{"dry_run", found}}) << "\n";
 }
 
 }  // namespace
@@ -69,13 +65,37 @@ void DryRunLine(Invocation& inv, const std::string& command) {
   }
 }
 
-std::string DryRunInvalidLine(std::int64_t number, const std::string& why) {
-  return "line " + std::to_string(number) + ": would fail: invalid line: " + Safe(why) + "\n";
+namespace {
+
+std::string CommandName(const ServiceCommand& row) { return row.text.use.substr(0, row.text.use.find(' ')); }
+
+ServiceCommand WithLookup(const ServiceCommand& row) {
+  ServiceCommand lookup = row;
+  lookup.run = [name = CommandName(row)](Invocation& inv) {
+    DryRunLine(inv, name);
+    return support::Error();
+  };
+  return lookup;
 }
 
-std::string DryRunSummary(std::int64_t checked, std::int64_t failed) {
-  return "quorctl: dry run: " + std::to_string(checked) + " lines checked, " + std::to_string(checked - failed) +
-         " would be sent, " + std::to_string(failed) + " would fail\n";
+}  // namespace
+
+DryRunLineRunner::DryRunLineRunner(App& app, const ServiceCommand& row, const std::optional<std::string>& token,
+                                   int workers, int retries, double rate, std::mutex& stderr_lock)
+    : app_(app),
+      row_(row),
+      lookup_row_(WithLookup(row)),
+      lookups_(app, lookup_row_, token, workers, retries, rate, stderr_lock) {}
+
+LineResult DryRunLineRunner::Run(int worker, const InputLine& input) {
+  const auto id = input.too_long ? support::Result<support::UUID>(support::NewError(
+                                       "Line longer than " + std::to_string(kMaxLineBytes) + " bytes."))
+                                 : CheckArguments(row_, input.args);
+  if (id.ok()) return lookups_.Run(worker, input);
+  // What the run would refuse, said as a dry run says it.
+  if (app_.json()) return LineResult{RefusedLine(app_, FleetLine{input.number, input.args, nullptr, nullptr}, id.err)};
+  return LineResult{"line " + std::to_string(input.number) + ": would fail: invalid line: " + Safe(id.err->Error()) +
+                    "\n"};
 }
 
 }  // namespace cmd

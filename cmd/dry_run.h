@@ -4,11 +4,35 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "cmd/fleet_runner.h"
 #include "cmd/skeleton.h"
 
 namespace cmd {
+
+// The runner of a dry run: each line checked as the real runner checks it,
+// then its appliance looked up over the real runner's connections, retries,
+// pace and trust, with the lookup in place of the command's own work.
+class DryRunLineRunner : public LineRunner {
+ public:
+  // `token` is the one the lookups send: the admin token.
+  DryRunLineRunner(App& app, const ServiceCommand& row, const std::optional<std::string>& token, int workers,
+                   int retries, double rate, std::mutex& stderr_lock);
+
+  LineResult Run(int worker, const InputLine& line) override;
+  void StopWaiting() override { lookups_.StopWaiting(); }
+  void AbortRequests() override { lookups_.AbortRequests(); }
+  std::int64_t Retries() const override { return lookups_.Retries(); }
+
+ private:
+  App& app_;
+  const ServiceCommand& row_;
+  const ServiceCommand lookup_row_;  // `row_` with the lookup as its work
+  ServiceLineRunner lookups_;
+};
 
 // Looks the line's appliance up through `inv.service` (a GET) and prints one
 // text line or one JSON object; `inv.failed` is set when the line would fail.
@@ -16,10 +40,5 @@ namespace cmd {
 // which an appliance that exists is the failure.
 void DryRunLine(Invocation& inv, const std::string& command);
 
-// A line that fails its checks, in text mode: "line 5: would fail: invalid line: ...".
-std::string DryRunInvalidLine(std::int64_t number, const std::string& why);
-
-// "quorctl: dry run: 1204 lines checked, 1202 would be sent, 2 would fail"
-std::string DryRunSummary(std::int64_t checked, std::int64_t failed);
 
 }  // namespace cmd

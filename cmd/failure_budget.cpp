@@ -2,21 +2,17 @@
 
 #include <cstdint>
 
-#include "support/cli.h"
 #include "support/text.h"
 
 namespace cmd {
 
-support::Result<FailureBudget> FailureBudget::Parse(const std::string& text) {
+std::optional<FailureBudget> FailureBudget::Parse(const std::string& text) {
   FailureBudget budget;
   if (text.empty()) return budget;
   const bool percent = text.back() == '%';
   const std::string digits = percent ? text.substr(0, text.size() - 1) : text;
   const auto n = support::ParseBoundedDecimal(digits, 0, percent ? 100 : INT64_MAX);
-  if (!n) {
-    return support::cli::InvalidFlagValue(text, "--max-failures",
-                                          "expected a number of lines or a percentage from 0% to 100%");
-  }
+  if (!n) return std::nullopt;
   budget.kind_ = percent ? Kind::kPercent : Kind::kLines;
   budget.limit_ = *n;
   return budget;

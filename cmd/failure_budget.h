@@ -5,9 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-
-#include "support/error.h"
 
 namespace cmd {
 
@@ -17,8 +16,9 @@ class FailureBudget {
   // the first failure of a run does not count as 100%.
   static constexpr std::int64_t kPercentFloor = 20;
 
-  // "" (no limit), "N" (lines) or "N%" (of the lines finished, N at most 100).
-  static support::Result<FailureBudget> Parse(const std::string& text);
+  // "" (no limit), "N" (lines) or "N%" (of the lines finished, N at most
+  // 100); nullopt for anything else.
+  static std::optional<FailureBudget> Parse(const std::string& text);
 
   // Whether `failed` of `finished` lines spend it: more than N failed, or more
   // than N% of at least kPercentFloor finished. A limit of 0 lines is spent by

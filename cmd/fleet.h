@@ -1,9 +1,22 @@
 // Fleet runs: one service command over every line of a file, in one process,
 // with a few workers each keeping its connection, retries of what is safe to
 // send again, results in input order, a summary and a point to resume from.
+//
+// The engine, one concern a file:
+//   fleet_flags      the hidden flags, one table: adding, parsing, "needs --from"
+//   fleet_input      the plan: which input lines run, read as they are consumed
+//   fleet_runner     runs one line: the interface, and the real runner over the Service
+//   fleet_writer     results in input order, the progress line and the summary
+//   fleet_scheduler  the reader, the workers, the window and the stop between them
+//
+// A connection promise: each worker keeps one connection for all its lines, so
+// a run opens at most --parallel connections at a time (a connection the server
+// closes is opened again), and the workers share TLS sessions, so every
+// handshake after the first resumes one. Connections belong to the runner, not
+// to the workers (ServiceLineRunner::ConnectionFor): a client that multiplexes
+// requests over one connection would hand many workers the same one there.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +25,7 @@
 
 namespace cmd {
 
-// The hidden flags of every command that takes an appliance UUID.
+// The hidden flags of every command that takes an appliance UUID, as typed.
 struct FleetFlags {
   std::string from;      // FILE, or "-" for standard input; empty: one run
   std::string parallel;  // workers, each with one connection
@@ -38,8 +51,9 @@ void AddFleetFlags(Command& command, FleetFlags& flags);
 support::Result<int> SingleRunRetries(const App& app, const FleetFlags& flags);
 
 // Runs `row` once per line of --from. The summary goes to standard error; the
-// exit status comes through `app` (1 when a line failed, 130 interrupted).
-// An unreadable file or a bad flag is returned as the command's error.
+// exit status comes through `app` (1 when a line failed or the input could not
+// be read to its end, 130 interrupted). An unreadable file or a bad flag is
+// returned as the command's error, before any line runs.
 support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags,
                         const std::optional<std::string>& token, const std::vector<std::string>& args);
 

@@ -196,12 +196,20 @@ std::string DumpJson(const Json& value) {
   return out;
 }
 
-void Invocation::PrintJson(const Json& value) const {
-  if (!line) {
-    out << DumpJson(value) << "\n";
-    return;
+Json FleetLineJson(const FleetLine& line, const char* key, Json value) {
+  if (std::string_view(key) == "error") {
+    value["attempts"] = line.attempts ? line.attempts() : 0;
+    // A failure that could have been sent again says why it was not.
+    if (const std::string reason = line.not_retried ? line.not_retried() : ""; !reason.empty()) {
+      value["retried"] = false;
+      value["reason"] = reason;
+    }
   }
-  out << DumpJson(Json{{"line", line->number}, {"args", line->args}, {"result", value}}) << "\n";
+  return Json{{"line", line.number}, {"args", line.args}, {key, std::move(value)}};
+}
+
+void Invocation::PrintJson(const Json& value) const {
+  out << DumpJson(line ? FleetLineJson(*line, "result", value) : value) << "\n";
 }
 
 void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) const {
@@ -211,17 +219,7 @@ void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) con
     Json error = err.Received ? Json{{"status", err.Received->Status}, {"title", err.Received->Title},
                                      {"detail", err.Received->Detail}}
                               : Json{{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}};
-    if (!line) {
-      out << DumpJson(Json{{"error", error}}) << "\n";
-      return;
-    }
-    error["attempts"] = line->attempts ? line->attempts() : 0;
-    // A failure that could have been sent again says why it was not.
-    if (const std::string reason = line->not_retried ? line->not_retried() : ""; !reason.empty()) {
-      error["retried"] = false;
-      error["reason"] = reason;
-    }
-    out << DumpJson(Json{{"line", line->number}, {"args", line->args}, {"error", error}}) << "\n";
+    out << DumpJson(line ? FleetLineJson(*line, "error", std::move(error)) : Json{{"error", error}}) << "\n";
     return;
   }
   out << heading << "\nError:\n\tStatus: " << err.Status << "\n\tTitle: " << Safe(err.Title)

@@ -62,6 +62,10 @@ struct FleetLine {
   std::function<std::string()> not_retried;
 };
 
+// The one JSON object a fleet line prints: {"line", "args", `key`: value}.
+// An "error" value gets the attempts of the line's last request as well.
+Json FleetLineJson(const FleetLine& line, const char* key, Json value);
+
 // What a command's own work gets once the common steps have passed.
 struct Invocation {
   App& app;

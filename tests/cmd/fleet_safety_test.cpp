@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <fstream>
@@ -474,10 +473,12 @@ TEST_F(FleetSafety, TheFailedFileAfterAStopAndAfterAnInterrupt) {
   // them (the odd lines), whenever the run noticed.
   list.clear();
   for (int i = 1; i <= 100; ++i) list += Id(i) + "\n";
+  auto interrupts = std::make_shared<cmd::RaisedInterrupts>();
+  adjust = [interrupts](cmd::Context& ctx) { ctx.interrupts = interrupts; };
   auto service = std::make_shared<CountingService>(
-      [](const runtime::HttpRequest& request, int n) -> support::Result<runtime::HttpResponse> {
+      [interrupts](const runtime::HttpRequest& request, int n) -> support::Result<runtime::HttpResponse> {
         if (n == 3) {
-          std::raise(SIGINT);
+          interrupts->Raise();
           // Time for the run to notice before this line ends; it may take longer.
           std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }

@@ -1,0 +1,89 @@
+// Between the input, the runner and the writer: one thread reads lines into a
+// queue, the workers take them in order and run them, and the calling thread
+// writes the results in input order. Reading waits while the window (lines
+// read but not yet written) is full, so memory stays flat however slow
+// standard output is. A stop (an interrupt, or Stop) ends reading and starting
+// lines; lines under way finish and are written, so the run can resume after
+// the last line written.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "cmd/context.h"
+#include "cmd/failure_budget.h"
+#include "cmd/fleet_input.h"
+#include "cmd/fleet_runner.h"
+#include "cmd/fleet_writer.h"
+
+namespace cmd {
+
+// How long the writing thread waits for the next result before it looks at
+// the interrupts (and may redraw the progress line).
+inline constexpr std::chrono::milliseconds kInterruptCheckInterval{100};
+
+// Lines read but not yet written, at most: enough to keep every worker busy
+// while one slow line holds the output back.
+std::int64_t FleetWindow(int workers);
+
+class FleetScheduler {
+ public:
+  // `interrupts` may be null: nothing interrupts the run.
+  FleetScheduler(LineInput& input, LineRunner& runner, OrderedWriter& writer, Interrupts* interrupts, int workers,
+                 std::int64_t window);
+
+  // Runs the lines to the end of the input or to a stop; returns how it ended.
+  RunEnd Run();
+
+  // Stops reading and starting lines; thread-safe, the first reason stays.
+  void Stop(StopReason why);
+
+  // Once `budget` is spent no new line starts (StopReason::kFailureBudget).
+  // Judged as each line finishes, in whatever order, so at most the lines
+  // already under way follow the failure that spent it. Set before Run.
+  void SetFailureBudget(const FailureBudget& budget) { budget_ = budget; }
+
+ private:
+  struct Job {
+    std::int64_t order = 0;  // among the lines that run, from 0: the writing order
+    InputLine line;
+  };
+
+  void StopLocked(StopReason why);  // with mu_ held
+  void ReadLines();
+  void RunJobs(int worker);
+  void WriteInOrder();
+  void CheckInterrupts();
+
+  LineInput& input_;
+  LineRunner& runner_;
+  OrderedWriter& writer_;
+  Interrupts* const interrupts_;
+  const int workers_;
+  const std::int64_t window_;
+
+  std::mutex mu_;
+  std::condition_variable window_has_room_;  // the reader waits
+  std::condition_variable job_or_end_;       // the workers wait
+  std::condition_variable result_ready_;     // the writer waits
+  std::deque<Job> queue_;
+  std::map<std::int64_t, FinishedLine> finished_;  // by order; at most the window
+  std::int64_t jobs_read_ = 0;     // the order of the next job read
+  std::int64_t jobs_taken_ = 0;    // by workers, who take them in order
+  std::int64_t jobs_written_ = 0;  // the order of the next job to write
+  int in_flight_ = 0;
+  bool input_done_ = false;
+  StopReason stop_ = StopReason::kNone;
+  std::atomic<bool> stop_reading_{false};  // stop_ set, for the input's polling
+  bool waits_stopped_ = false;             // the writer's own: the first interrupt was passed on
+  FailureBudget budget_;
+  std::int64_t lines_finished_ = 0;  // in any order, for the budget
+  std::int64_t lines_failed_ = 0;
+};
+
+}  // namespace cmd
