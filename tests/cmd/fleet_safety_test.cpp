@@ -453,7 +453,7 @@ TEST_F(FleetSafety, TheFailedFileHoldsEachFailedLineAsItWasRead) {
   http = stub;
   Serve("PUT", b + "/acl/ip", 200, testsupport::commands::Whitelist(R"(["10.1.0.0/16"])"));
   Serve("PUT", d + "/acl/ip", 400, ErrorBody(400, "Bad Request", "Not a CIDR block"));
-  work.Write("again.txt", "left over\n");
+  work.Write("again.txt", std::string(200, 'x') + "\n");  // longer than what the run writes
   const auto again = Quorctl({"updatenetworkacl", "--from", "failed.txt", "--yes", "--failed", "again.txt"});
   EXPECT_EQ(stub->Requests().size(), 2u);
   EXPECT_EQ(Slurp(work.File("again.txt")), c + "\n" + d + "  nonsense\n");
