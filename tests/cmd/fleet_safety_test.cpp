@@ -11,7 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +25,7 @@
 #include "tests/cmd/cmd_fixture.h"
 #include "tests/testsupport/command_table.h"
 #include "tests/testsupport/stub_client.h"
+#include "tests/testsupport/tempdir.h"
 
 namespace {
 
@@ -78,12 +78,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A service that answers every request with `answer`, however many arrive,
 // and counts them: for runs whose length is the point of the test.
@@ -271,31 +265,11 @@ TEST_F(FleetSafety, ADryRunSendsOnlyLookupsAndSaysWhatEachLineWouldMeet) {
   struct Case {
     std::string command;
     std::string extra;  // the line's further argument
-    std::string found;  // the text line for the appliance that exists
-    std::string missing;
   } cases[] = {
-      {"deregister", "", "line 1: would deregister " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: deregister " + b + ": would fail: appliance not found (404)"},
-      {"disable", "", "line 1: would disable " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: disable " + b + ": would fail: appliance not found (404)"},
-      {"enable", "", "line 1: would enable " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: enable " + b + ": would fail: appliance not found (404)"},
-      {"resetauth", "", "line 1: would resetauth " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: resetauth " + b + ": would fail: appliance not found (404)"},
-      {"enableacl", "", "line 1: would enableacl " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: enableacl " + b + ": would fail: appliance not found (404)"},
-      {"disableacl", "", "line 1: would disableacl " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: disableacl " + b + ": would fail: appliance not found (404)"},
-      {"updatenetworkacl", " 10.0.0.0/8",
-       "line 1: would updatenetworkacl " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: updatenetworkacl " + b + ": would fail: appliance not found (404)"},
-      {"lookup", "", "line 1: would lookup " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: lookup " + b + ": would fail: appliance not found (404)"},
-      {"passphrase", " pp", "line 1: would passphrase " + a + ": registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: passphrase " + b + ": would fail: appliance not found (404)"},
-      // For register the appliance that exists is the failure.
-      {"register", "", "line 1: register " + a + ": would fail: already registered 2026-12-01T10:00:00Z, enabled",
-       "line 2: would register " + b + ": not registered yet"},
+      {"deregister", ""}, {"disable", ""},    {"enable", ""},
+      {"resetauth", ""},  {"enableacl", ""},  {"disableacl", ""},
+      {"updatenetworkacl", " 10.0.0.0/8"},    {"lookup", ""},
+      {"passphrase", " pp"}, {"register", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -312,7 +286,14 @@ TEST_F(FleetSafety, ADryRunSendsOnlyLookupsAndSaysWhatEachLineWouldMeet) {
     // The line's own check, with the command's own text.
     const std::string invalid = c.command == "register" ? "Unable to parse supplied UUID 'nope': invalid UUID format"
                                                         : "Unable to parse appliance UUID, received 'nope'";
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{config_line.substr(0, config_line.size() - 1), c.found, c.missing,
+    // What each appliance would meet; for register the one that exists is the failure.
+    const std::string found = "registered 2026-12-01T10:00:00Z, enabled";
+    const bool reg = c.command == "register";
+    const std::string first = reg ? "line 1: register " + a + ": would fail: already " + found
+                                  : "line 1: would " + c.command + " " + a + ": " + found;
+    const std::string second = reg ? "line 2: would register " + b + ": not registered yet"
+                                   : "line 2: " + c.command + " " + b + ": would fail: appliance not found (404)";
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{config_line.substr(0, config_line.size() - 1), first, second,
                                                       "line 3: would fail: invalid line: " + invalid}));
     EXPECT_EQ(Summary(r), "quorctl: dry run: 3 lines checked, 1 would be sent, 2 would fail\n");
     EXPECT_EQ(r.status, 1);
@@ -443,7 +424,7 @@ TEST_F(FleetSafety, TheFailedFileHoldsEachFailedLineAsItWasRead) {
   work.Write("acl.txt", list);
   const auto r = Quorctl({"updatenetworkacl", "--from", "acl.txt", "--yes", "--failed", "failed.txt"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Slurp(work.File("failed.txt")), b + "\t10.1.0.0/16 \n" + c + "\n" + d + "  nonsense\n");
+  EXPECT_EQ(testsupport::ReadFile(work.File("failed.txt")), b + "\t10.1.0.0/16 \n" + c + "\n" + d + "  nonsense\n");
   struct stat st {};
   ASSERT_EQ(stat(work.File("failed.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -456,7 +437,7 @@ TEST_F(FleetSafety, TheFailedFileHoldsEachFailedLineAsItWasRead) {
   work.Write("again.txt", std::string(200, 'x') + "\n");  // longer than what the run writes
   const auto again = Quorctl({"updatenetworkacl", "--from", "failed.txt", "--yes", "--failed", "again.txt"});
   EXPECT_EQ(stub->Requests().size(), 2u);
-  EXPECT_EQ(Slurp(work.File("again.txt")), c + "\n" + d + "  nonsense\n");
+  EXPECT_EQ(testsupport::ReadFile(work.File("again.txt")), c + "\n" + d + "  nonsense\n");
   stub->Verify();
 }
 
@@ -465,7 +446,7 @@ TEST_F(FleetSafety, TheFailedFileAfterAStopAndAfterAnInterrupt) {
   for (int i = 1; i <= 10; ++i) list += Id(i) + "\n";
   for (int i = 1; i <= 3; ++i) Serve("GET", Id(i), i == 2 ? 200 : 404, i == 2 ? ApplianceBody(Id(2)) : kNotFound);
   const auto stopped = Quorctl({"lookup", "--from", "-", "--parallel", "1", "--max-failures", "1", "--failed", "f.txt"}, list);
-  EXPECT_EQ(Slurp(work.File("f.txt")), Id(1) + "\n" + Id(3) + "\n");
+  EXPECT_EQ(testsupport::ReadFile(work.File("f.txt")), Id(1) + "\n" + Id(3) + "\n");
   EXPECT_NE(stopped.err.find("resume with --skip 3\n"), std::string::npos) << stopped.err;
 
   // Interrupted while line 3 is under way: every line started is written, the
@@ -500,7 +481,7 @@ TEST_F(FleetSafety, TheFailedFileAfterAStopAndAfterAnInterrupt) {
       << interrupted.err;
   std::string expected;
   for (int i = 1; i <= sent; i += 2) expected += Id(i) + "\n";
-  EXPECT_EQ(Slurp(work.File("f.txt")), expected);
+  EXPECT_EQ(testsupport::ReadFile(work.File("f.txt")), expected);
 }
 
 TEST_F(FleetSafety, TheFailedFileMayNotBeTheListAndMustBeWritable) {
@@ -529,7 +510,7 @@ TEST_F(FleetSafety, TheFailedFileMayNotBeTheListAndMustBeWritable) {
     const auto r = Quorctl(args);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "Error: " + c.error);
-    EXPECT_EQ(Slurp(work.File("ids.txt")), list);
+    EXPECT_EQ(testsupport::ReadFile(work.File("ids.txt")), list);
   }
   // Standard input read from the file itself.
   const int fd = open(work.File("ids.txt").c_str(), O_RDONLY);
@@ -539,7 +520,7 @@ TEST_F(FleetSafety, TheFailedFileMayNotBeTheListAndMustBeWritable) {
   close(fd);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "Error: cannot write --failed file \"ids.txt\": it is the file on standard input");
-  EXPECT_EQ(Slurp(work.File("ids.txt")), list);
+  EXPECT_EQ(testsupport::ReadFile(work.File("ids.txt")), list);
   EXPECT_TRUE(stub->Requests().empty());
 }
 
@@ -549,7 +530,7 @@ TEST_F(FleetSafety, ADeclinedRunLeavesTheFailedFileAlone) {
   op->answer = "no";
   const auto r = Quorctl({"deregister", "--from", "-", "--failed", "f.txt"}, Id(1) + "\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Slurp(work.File("f.txt")), "kept\n");
+  EXPECT_EQ(testsupport::ReadFile(work.File("f.txt")), "kept\n");
 }
 
 // ---- Why a line was not sent again
