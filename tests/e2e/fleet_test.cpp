@@ -1,6 +1,7 @@
 // Fleet runs (--from) of the built binary against the scripted server: what
 // each line prints, in input order, the summary and exit status, which
-// requests are sent again and when, and the usage failures.
+// requests are sent again and when. The usage failures and the line forms run
+// in-process (cmd/fleet_test).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "cmd/fleet.h"
 #include "tests/e2e/commands_fixture.h"
 
 namespace {
@@ -76,31 +76,6 @@ TEST_F(Fleet, TextModePrintsWhatTheSingleCommandsPrintInOrder) {
   EXPECT_EQ(r.out, ConfigLine() + expected);
   EXPECT_EQ(SummaryOf(r.err), "4 lines read, 1 succeeded, 3 failed, 0 retries");
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "only the summary: " << r.err;
-}
-
-TEST_F(Fleet, JsonModeNamesEachLineAndItsArguments) {
-  Answer("GET", kPath, 200, kAppliance);
-  Answer("GET", kOtherPath, 404, kNotFound);
-  const auto r = RunOver(std::string("# fleet\n") + kId + "\n\nnope\n" + kOther + " extra\n", {"-o", "json", "lookup"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(JsonLines(r.out),
-            (std::vector<json>{
-                {{"line", 2},
-                 {"args", {kId}},
-                 {"result", {{"id", kId}, {"created", "2026-01-02T03:04:05Z"}, {"status", "enabled"}}}},
-                {{"line", 4},
-                 {"args", {"nope"}},
-                 {"error",
-                  {{"status", -1},
-                   {"title", "Invalid line"},
-                   {"detail", "Unable to parse appliance UUID, received 'nope'"},
-                   {"attempts", 0}}}},
-                {{"line", 5},
-                 {"args", {kOther, "extra"}},
-                 {"error", {{"status", 404}, {"title", "Not Found"}, {"detail", "No such appliance"}, {"attempts", 1}}}},
-            }));
-  EXPECT_EQ(r.err.substr(0, ConfigLine().size()), ConfigLine());
-  EXPECT_EQ(SummaryOf(r.err), "3 lines read, 1 succeeded, 2 failed, 0 retries");
 }
 
 // A busy answer to a GET is sent again, and no earlier than the server asked;
@@ -199,50 +174,6 @@ TEST_F(Fleet, SkipStandardInputAndTrace) {
   EXPECT_EQ(out[0]["result"]["id"], kOther);
   EXPECT_NE(r.trace.find("* line 3, attempt 1\n> GET "), std::string::npos) << r.trace;
   EXPECT_EQ(server.Requests().size(), 1u);
-}
-
-// Usage failures stop the run before any line: exit 255, the usage on
-// standard error, nothing sent.
-TEST_F(Fleet, UsageFailuresExit255) {
-  home.Write("ids.txt", std::string(kId) + "\n");
-  const std::string ids = home.File("ids.txt");
-  const std::string max = std::to_string(cmd::kMaxParallel);
-  struct Case {
-    std::vector<std::string> args;
-    testsupport::Environment env;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
-      {{"lookup", "--from", ids, "--parallel", "0"}, {},
-       "invalid argument \"0\" for \"--parallel\" flag: expected a number from 1 to " + max},
-      {{"lookup", "--from", ids, "--parallel", std::to_string(cmd::kMaxParallel + 1)}, {},
-       "invalid argument \"" + std::to_string(cmd::kMaxParallel + 1) +
-           "\" for \"--parallel\" flag: expected a number from 1 to " + max},
-      {{"lookup", "--from", ids, "--retries", "-1"}, {},
-       "invalid argument \"-1\" for \"--retries\" flag: expected a number from 0 to " +
-           std::to_string(cmd::kMaxRetries)},
-      {{"lookup", "--from", ids, "--rate", "0"}, {},
-       "invalid argument \"0\" for \"--rate\" flag: expected requests a second, more than 0"},
-      {{"lookup", "--from", ids, "--skip", "x"}, {}, "invalid argument \"x\" for \"--skip\" flag: expected a number of lines"},
-      {{"lookup", "--from", ids, kId}, {},
-       "--from takes the arguments of each run from its lines; give none after the command"},
-      {{"lookup", kId, "--parallel", "2"}, {}, "--parallel needs --from"},
-      {{"lookup", kId}, {{"QUORCTL_RETRIES", "many"}},
-       "invalid value \"many\" for QUORCTL_RETRIES: expected a number from 0 to " + std::to_string(cmd::kMaxRetries)},
-      {{"genpassphrase", "--from", ids}, {},
-       "--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line"},
-      {{"lookup", "--from", home.File("missing.txt")}, {},
-       "cannot read --from file \"" + home.File("missing.txt") + "\": No such file or directory"},
-      {{"lookup", "--from", home.path()}, {}, "cannot read --from file \"" + home.path() + "\": Is a directory"},
-  };
-  for (const Case& c : cases) {
-    const auto r = Quorctl(c.args, "", c.env);
-    EXPECT_EQ(r.exit_code, 255) << c.error;
-    EXPECT_EQ(r.out, ConfigLine() + c.error + "\n");
-    EXPECT_EQ(r.err.substr(0, 7 + c.error.size()), "Error: " + c.error) << r.err;
-    EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
-  }
-  EXPECT_TRUE(server.Requests().empty());
 }
 
 }  // namespace

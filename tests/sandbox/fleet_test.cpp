@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sandbox/profile.h"
+#include "sandbox/traffic.h"
 #include "tests/testsupport/sandbox_fixture.h"
 #include "tests/testsupport/process.h"
 #include "tests/testsupport/tempdir.h"
@@ -122,6 +123,11 @@ TEST_F(FleetTest, RetriesWaitOutRetryAfterOnTheServersClock) {
 // --rate 20: thirty requests arrive spread over at least 29 intervals of 50 ms.
 TEST_F(FleetTest, RateLimitSpacesRequests) {
   Serve({}, 30);
+  // The pace gives request k a slot k intervals after the first, and the
+  // first no earlier than the run's start: on the server's clock (the same
+  // monotonic clock) request k arrives no earlier than that. A bound from
+  // below: the server's own scheduling delays only make arrivals later.
+  const std::int64_t began_us = sandbox::MonotonicMicros();
   const auto r = Run(Preloaded(30), {"-o", "json", "lookup", "--parallel", "8", "--rate", "20"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const json stats = Stats();
@@ -129,9 +135,8 @@ TEST_F(FleetTest, RateLimitSpacesRequests) {
   for (const json& rec : stats["records"]) arrived.push_back(rec["arrived_us"]);
   ASSERT_EQ(arrived.size(), 30u);
   std::sort(arrived.begin(), arrived.end());
-  // Arrivals may bunch a little on the way; over the run the limit holds.
-  EXPECT_GE(arrived.back() - arrived.front(), 29 * 50000 - 50000);
-  for (std::size_t i = 10; i < arrived.size(); ++i) EXPECT_GE(arrived[i] - arrived[i - 10], 10 * 50000 - 50000);
+  for (std::size_t k = 0; k < arrived.size(); ++k)
+    EXPECT_GE(arrived[k] - began_us, static_cast<std::int64_t>(k) * 50000) << "request " << k << " before its slot";
 }
 
 // SIGINT mid-run: the lines under way finish, the summary names the --skip
