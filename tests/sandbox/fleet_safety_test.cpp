@@ -51,7 +51,8 @@ class FleetSafetyTest : public SandboxTest {
   // How many requests of each method the server has seen.
   std::map<std::string, int> Methods() {
     std::map<std::string, int> count;
-    for (const json& rec : Stats()["records"]) ++count[rec["method"].get<std::string>()];
+    const json stats = Stats();
+    for (const json& rec : stats["records"]) ++count[rec["method"].get<std::string>()];
     return count;
   }
 
@@ -113,11 +114,12 @@ TEST_F(FleetSafetyTest, TheFailedFileReRunsExactlyTheFailures) {
   const auto again = Quorctl({"disable", "--from", "failed.txt", "--yes"});
   EXPECT_EQ(again.exit_code, 1);
   std::set<std::string> targets;
-  for (const json& rec : Stats()["records"]) targets.insert(rec["target"].get<std::string>());
+  const json stats = Stats();
+  for (const json& rec : stats["records"]) targets.insert(rec["target"].get<std::string>());
   std::set<std::string> expected;
   for (std::size_t i = 21; i <= 25; ++i) expected.insert("/appliances/" + sandbox::PreloadGuid(i));
   EXPECT_EQ(targets, expected);
-  EXPECT_EQ(Stats()["requests"]["arrived"], 5);
+  EXPECT_EQ(stats["requests"]["arrived"], 5);
 }
 
 }  // namespace
