@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "cmd/confirm.h"
+
 namespace cmd {
 
 namespace {
@@ -54,6 +56,7 @@ Context ProcessContext() {
     if (!v) return std::nullopt;
     return std::string(v);
   };
+  ctx.open_terminal = OpenControllingTerminal;
   if (char* cwd = getcwd(nullptr, 0)) {
     ctx.working_dir = cwd;
     std::free(cwd);

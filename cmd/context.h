@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/trust.h"
 
@@ -18,6 +19,19 @@ class HTTPClient;
 }
 
 namespace cmd {
+
+// The operator's terminal, apart from the standard streams: a fleet run that
+// takes something away asks its question there, also when its list comes from
+// standard input.
+class Terminal {
+ public:
+  enum class Read { kLine, kEnd, kInterrupted };
+
+  virtual ~Terminal() = default;
+  virtual void Write(std::string_view text) = 0;
+  // One line without its line end; kEnd at the end of input, kInterrupted on Ctrl-C.
+  virtual Read ReadLine(std::string& line) = 0;
+};
 
 // The operator's interrupts (SIGINT, SIGTERM) as a fleet run sees them. They
 // are counted only while a run listens (InterruptScope); otherwise they act as
@@ -82,6 +96,9 @@ struct Context {
   std::ostream* trace = nullptr;
   // What interrupts a fleet run; null: nothing does.
   std::shared_ptr<Interrupts> interrupts;
+  // Opens the controlling terminal; null, or null returned: there is none
+  // (cron, CI, a process without one).
+  std::function<std::unique_ptr<Terminal>()> open_terminal;
 };
 
 // The real process: its standard streams, environment, working directory and

@@ -28,6 +28,7 @@ std::unique_ptr<Command> NewDeregisterCommand(App& app) {
       .args = kOneAppliance,
       .token = TokenChoice::kManufacturer,
       .run = RunDeregister,
+      .takes_away = "deregister the appliances",
   });
 }
 

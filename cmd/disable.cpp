@@ -23,6 +23,7 @@ std::unique_ptr<Command> NewDisableCommand(App& app) {
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
       .run = RunDisable,
+      .takes_away = "disable the appliances",
   });
 }
 

@@ -22,6 +22,7 @@ std::unique_ptr<Command> NewDisableAclCommand(App& app) {
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
       .run = RunDisableAcl,
+      .takes_away = "disable the ACL of the appliances",
   });
 }
 

@@ -22,6 +22,7 @@ std::unique_ptr<Command> NewEnableAclCommand(App& app) {
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
       .run = RunEnableAcl,
+      .takes_away = "enable the ACL of the appliances",
   });
 }
 

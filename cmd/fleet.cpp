@@ -1,6 +1,9 @@
 #include "cmd/fleet.h"
 
 #include "cmd/configuration.h"
+#include "cmd/confirm.h"
+#include "cmd/dry_run.h"
+#include "cmd/failed_lines.h"
 #include "cmd/fleet_flags.h"
 #include "cmd/fleet_input.h"
 #include "cmd/fleet_runner.h"
@@ -10,6 +13,36 @@
 #include "support/text.h"
 
 namespace cmd {
+
+namespace {
+
+// The profile's service URL as the question shows it: without user information.
+std::string ServiceURL(const support::URL& dsn) {
+  std::string text = dsn.scheme + "://" + dsn.host + dsn.path;
+  if (!dsn.raw_query.empty()) text += "?" + dsn.raw_query;
+  return text;
+}
+
+// Whether the run asks first: it takes something away, and neither --yes nor
+// --dry-run says otherwise.
+bool Asks(const ServiceCommand& row, const FleetFlags& flags) {
+  return !row.takes_away.empty() && !flags.yes && !flags.dry_run;
+}
+
+// Asks before the run. False when the operator did not say to go on: the line
+// saying so is written and the run ends with status 1.
+support::Result<bool> GoAhead(App& app, const ServiceCommand& row, const FleetFlags& flags,
+                              std::optional<std::int64_t> lines) {
+  const Question question{row.text.use.substr(0, row.text.use.find(' ')), row.takes_away, flags.from, lines,
+                          app.settings.environment, ServiceURL(app.settings.dsnUrl)};
+  auto answer = Confirm(app.ctx, question, *app.ctx.err);
+  if (!answer.ok()) return answer.err;
+  if (answer.value == Confirmation::kGoOn) return true;
+  app.service_failed = true;
+  return false;
+}
+
+}  // namespace
 
 support::Result<int> SingleRunRetries(const App& app, const FleetFlags& flags) {
   if (support::Error err = CheckNoFleetFlags(flags)) return err;
@@ -32,14 +65,45 @@ support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& f
   const FleetSettings& s = settings.value;
   auto input = LineInput::Open(app.ctx, flags.from, s.skip);
   if (!input.ok()) return input.err;
+  std::unique_ptr<FailedLines> failed_lines;
+  if (!flags.failed.empty()) {
+    auto opened = FailedLines::Open(app.ctx, flags.failed, flags.from);
+    if (!opened.ok()) return opened.err;
+    failed_lines = std::move(opened.value);
+  }
+  // Counted first for the question and for the progress line's total.
+  const bool asks = Asks(row, flags);
   std::optional<std::int64_t> total;
-  if (app.ctx.stderr_is_terminal && input.value->regular()) total = CountRunningLines(app.ctx, flags.from, s.skip);
+  if (input.value->regular() && (asks || app.ctx.stderr_is_terminal))
+    total = CountRunningLines(app.ctx, flags.from, s.skip);
+  if (asks) {
+    auto go = GoAhead(app, row, flags, total);
+    if (!go.ok()) return go.err;
+    if (!go.value) return nullptr;
+  }
+  if (failed_lines) {
+    if (auto err = failed_lines->Start()) return err;
+  }
 
-  OrderedWriter writer(app, total, s.skip);
-  ServiceLineRunner runner(app, row, token, s.parallel, s.retries, s.rate, writer.StderrLock());
-  FleetScheduler scheduler(*input.value, runner, writer, app.ctx.interrupts.get(), s.parallel,
+  OrderedWriter writer(app, app.ctx.stderr_is_terminal ? total : std::nullopt, s.skip);
+  writer.dry_run = s.dry_run;
+  if (failed_lines) {
+    writer.on_written = [&failed_lines](const FinishedLine& f) {
+      if (f.result.failed) failed_lines->Add(f.line.text);
+    };
+  }
+  std::unique_ptr<LineRunner> runner;
+  if (s.dry_run) {
+    runner = std::make_unique<DryRunLineRunner>(app, row, token, s.parallel, s.retries, s.rate, writer.StderrLock());
+  } else {
+    runner = std::make_unique<ServiceLineRunner>(app, row, token, s.parallel, s.retries, s.rate, writer.StderrLock());
+  }
+  FleetScheduler scheduler(*input.value, *runner, writer, app.ctx.interrupts.get(), s.parallel,
                            FleetWindow(s.parallel));
-  writer.Summary(scheduler.Run());
+  scheduler.SetFailureBudget(s.budget);
+  RunEnd end = scheduler.Run();
+  if (failed_lines) end.failed_file = failed_lines->failure();
+  writer.Summary(end);
   return nullptr;
 }
 

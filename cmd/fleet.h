@@ -32,6 +32,10 @@ struct FleetFlags {
   std::string retries;   // further attempts of a request that may be sent again
   std::string rate;      // requests a second over all workers
   std::string skip;      // input lines passed over, to resume
+  bool yes = false;      // no question before a run that takes something away
+  bool dry_run = false;  // look each appliance up instead of changing it
+  std::string max_failures;  // N or N%: failed lines before no new line starts
+  std::string failed;        // FILE that gets every failed line as it was read
 };
 
 inline constexpr int kDefaultParallel = 8;

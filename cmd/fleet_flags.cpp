@@ -41,18 +41,39 @@ const std::vector<FleetFlagRow>& FleetFlagTable() {
        }},
       {"skip", "With --from: pass over the first N lines of FILE, to resume a run.", &FleetFlags::skip, true,
        "a number of lines", Count(0, INT64_MAX, [](FleetSettings& s, std::int64_t n) { s.skip = n; })},
+      {"yes", "With --from: go on without the question asked before a run that changes appliances.", nullptr, true,
+       "", nullptr, &FleetFlags::yes},
+      {"dry-run", "With --from: check each line and look its appliance up; send nothing that changes state.",
+       nullptr, true, "", nullptr, &FleetFlags::dry_run},
+      {"max-failures", "With --from: start no new line once more than N lines, or N% of those finished, have failed.",
+       &FleetFlags::max_failures, true, "a number of lines or a percentage from 0% to 100%",
+       [](const std::string& value, FleetSettings& s) {
+         const auto budget = FailureBudget::Parse(value);
+         if (budget) s.budget = *budget;
+         return budget.has_value();
+       }},
+      {"failed", "With --from: write each failed line to FILE, to run them again.", &FleetFlags::failed, true, "",
+       nullptr},
   };
   return table;
 }
 
 void AddFleetFlags(Command& command, FleetFlags& flags) {
-  for (const FleetFlagRow& row : FleetFlagTable())
+  for (const FleetFlagRow& row : FleetFlagTable()) {
+    if (row.toggle) {
+      command.Flags().Bool(&(flags.*row.toggle), row.name, 0, false, row.help);
+      command.Flags().All().back()->hidden = true;
+      continue;
+    }
     command.Flags().String(&(flags.*row.value), row.name, "", row.help).hidden = true;
+  }
 }
 
 support::Result<FleetSettings> ParseFleetFlags(const FleetFlags& flags) {
   FleetSettings settings;
+  settings.dry_run = flags.dry_run;
   for (const FleetFlagRow& row : FleetFlagTable()) {
+    if (!row.value) continue;
     const std::string& value = flags.*row.value;
     if (!row.parse || value.empty()) continue;
     if (!row.parse(value, settings))
@@ -63,7 +84,8 @@ support::Result<FleetSettings> ParseFleetFlags(const FleetFlags& flags) {
 
 support::Error CheckNoFleetFlags(const FleetFlags& flags) {
   for (const FleetFlagRow& row : FleetFlagTable()) {
-    if (row.needs_from && !(flags.*row.value).empty())
+    const bool given = row.toggle ? flags.*row.toggle : !(flags.*row.value).empty();
+    if (row.needs_from && given)
       return support::NewError(std::string("--") + row.name + " needs --from");
   }
   return nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/failure_budget.h"
 #include "cmd/fleet.h"
 
 namespace cmd {
@@ -19,6 +20,8 @@ struct FleetSettings {
   int retries = kDefaultFleetRetries;
   double rate = 0;  // requests a second; 0: no limit
   std::int64_t skip = 0;
+  FailureBudget budget;  // --max-failures
+  bool dry_run = false;
 };
 
 struct FleetFlagRow {
@@ -31,6 +34,8 @@ struct FleetFlagRow {
   std::string expected;
   // Stores a value in the settings; false when it is not what `expected` says.
   std::function<bool(const std::string& value, FleetSettings& settings)> parse;
+  // A switch instead of a value: the member it sets (`value` is then null).
+  bool FleetFlags::*toggle = nullptr;
 };
 
 const std::vector<FleetFlagRow>& FleetFlagTable();

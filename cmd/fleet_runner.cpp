@@ -85,7 +85,8 @@ LineResult ServiceLineRunner::Run(int index, const InputLine& input) {
   Worker& worker = ConnectionFor(index);
   quorsvc::ResetAttempts(*worker.attempts);
   worker.line_number = input.number;
-  FleetLine line{input.number, input.args, [count = worker.attempts] { return quorsvc::LastAttempts(*count); }};
+  FleetLine line{input.number, input.args, [count = worker.attempts] { return quorsvc::LastAttempts(*count); },
+                 [count = worker.attempts] { return quorsvc::LastNotRetried(*count); }};
   LineResult result;
   auto id = input.too_long ? support::Result<support::UUID>(support::NewError(
                                  "Line longer than " + std::to_string(kMaxLineBytes) + " bytes."))

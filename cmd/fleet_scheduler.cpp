@@ -23,11 +23,15 @@ RunEnd FleetScheduler::Run() {
   reader.join();
   for (auto& w : workers) w.join();
   std::lock_guard<std::mutex> lock(mu_);
-  return RunEnd{stop_, input_.failure(), runner_.Retries()};
+  return RunEnd{stop_, input_.failure(), runner_.Retries(), nullptr};
 }
 
 void FleetScheduler::Stop(StopReason why) {
   std::lock_guard<std::mutex> lock(mu_);
+  StopLocked(why);
+}
+
+void FleetScheduler::StopLocked(StopReason why) {
   if (stop_ == StopReason::kNone) stop_ = why;
   stop_reading_.store(true);
   queue_.clear();
@@ -63,10 +67,20 @@ void FleetScheduler::RunJobs(int worker) {
       ++in_flight_;
     }
     LineResult result = runner_.Run(worker, job.line);
-    std::lock_guard<std::mutex> lock(mu_);
-    --in_flight_;
-    finished_.emplace(job.order, FinishedLine{std::move(job.line), std::move(result)});
-    result_ready_.notify_one();
+    bool spent = false;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      --in_flight_;
+      ++lines_finished_;
+      if (result.failed) ++lines_failed_;
+      spent = stop_ == StopReason::kNone && budget_.Spent(lines_failed_, lines_finished_);
+      // Under the same lock as the count, so no worker takes a line after it.
+      if (spent) StopLocked(StopReason::kFailureBudget);
+      finished_.emplace(job.order, FinishedLine{std::move(job.line), std::move(result)});
+      result_ready_.notify_one();
+    }
+    // As after an interrupt: the queue stops first, then the waits.
+    if (spent) runner_.StopWaiting();
   }
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "cmd/context.h"
+#include "cmd/failure_budget.h"
 #include "cmd/fleet_input.h"
 #include "cmd/fleet_runner.h"
 #include "cmd/fleet_writer.h"
@@ -42,12 +43,18 @@ class FleetScheduler {
   // Stops reading and starting lines; thread-safe, the first reason stays.
   void Stop(StopReason why);
 
+  // Once `budget` is spent no new line starts (StopReason::kFailureBudget).
+  // Judged as each line finishes, in whatever order, so at most the lines
+  // already under way follow the failure that spent it. Set before Run.
+  void SetFailureBudget(const FailureBudget& budget) { budget_ = budget; }
+
  private:
   struct Job {
     std::int64_t order = 0;  // among the lines that run, from 0: the writing order
     InputLine line;
   };
 
+  void StopLocked(StopReason why);  // with mu_ held
   void ReadLines();
   void RunJobs(int worker);
   void WriteInOrder();
@@ -74,6 +81,9 @@ class FleetScheduler {
   StopReason stop_ = StopReason::kNone;
   std::atomic<bool> stop_reading_{false};  // stop_ set, for the input's polling
   bool waits_stopped_ = false;             // the writer's own: the first interrupt was passed on
+  FailureBudget budget_;
+  std::int64_t lines_finished_ = 0;  // in any order, for the budget
+  std::int64_t lines_failed_ = 0;
 };
 
 }  // namespace cmd

@@ -72,13 +72,22 @@ void OrderedWriter::Summary(const RunEnd& end) {
   EraseProgress();
   std::ostream& err = *app_.ctx.err;
   if (end.input_failure) err << "quorctl: " << end.input_failure->Error() << "\n";
-  err << "quorctl: " << written_ << " lines read, " << written_ - failed_ << " succeeded, " << failed_ << " failed, "
-      << end.retries << " retries, " << Seconds(elapsed) << " elapsed\n";
+  if (end.failed_file) err << "quorctl: " << end.failed_file->Error() << "\n";
+  if (dry_run) {
+    err << "quorctl: dry run: " << written_ << " lines checked, " << written_ - failed_ << " would be sent, "
+        << failed_ << " would fail\n";
+  } else {
+    err << "quorctl: " << written_ << " lines read, " << written_ - failed_ << " succeeded, " << failed_
+        << " failed, " << end.retries << " retries, " << Seconds(elapsed) << " elapsed\n";
+  }
   if (end.stopped == StopReason::kInterrupted) {
     err << "quorctl: interrupted; resume with --skip " << resume_skip_ << "\n";
     app_.interrupted = true;
   }
-  if (failed_ > 0 || end.input_failure) app_.service_failed = true;
+  // A budget spent is a failed run, not an interrupted one: exit status 1.
+  if (end.stopped == StopReason::kFailureBudget)
+    err << "quorctl: stopped after " << failed_ << " failed lines; resume with --skip " << resume_skip_ << "\n";
+  if (failed_ > 0 || end.input_failure || end.failed_file) app_.service_failed = true;
 }
 
 }  // namespace cmd

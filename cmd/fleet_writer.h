@@ -25,8 +25,9 @@ inline constexpr std::chrono::milliseconds kProgressRedrawInterval{100};
 
 // Why a run stopped before its input ended.
 enum class StopReason {
-  kNone,         // it did not: every line ran
-  kInterrupted,  // SIGINT or SIGTERM
+  kNone,           // it did not: every line ran
+  kInterrupted,    // SIGINT or SIGTERM
+  kFailureBudget,  // more lines failed than --max-failures allows
 };
 
 // A line that ran, with what it printed.
@@ -40,6 +41,7 @@ struct RunEnd {
   StopReason stopped = StopReason::kNone;
   support::Error input_failure;  // reading the input ended early
   std::int64_t retries = 0;
+  support::Error failed_file;    // writing --failed ended early
 };
 
 class OrderedWriter {
@@ -52,6 +54,8 @@ class OrderedWriter {
 
   // Called with each result as it is written, in input order (may be empty).
   std::function<void(const FinishedLine&)> on_written;
+  // A dry run's summary counts what would be sent and what would fail.
+  bool dry_run = false;
 
   // Writes the results, which continue the input order, erasing the progress
   // line first when standard output shares its terminal.

@@ -26,6 +26,7 @@ std::unique_ptr<Command> NewResetAuthCommand(App& app) {
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
       .run = RunResetAuth,
+      .takes_away = "reset the auth tokens of the appliances",
   });
 }
 

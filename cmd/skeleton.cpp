@@ -110,7 +110,8 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
         return support::NewError("--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line");
       // Read once for the whole run, before any line is sent.
       if (auto err = ProfileTrust(app)) return err;
-      auto token = ChooseToken(app, row.token);
+      // A dry run only looks appliances up, which takes the admin token.
+      auto token = ChooseToken(app, fleet->dry_run ? TokenChoice::kAdmin : row.token);
       if (!token.ok()) return token.err;
       return RunFleet(app, row, *fleet, token.value, args);
     }
@@ -200,7 +201,14 @@ std::string DumpJson(const Json& value) {
 }
 
 Json FleetLineJson(const FleetLine& line, const char* key, Json value) {
-  if (std::string_view(key) == "error") value["attempts"] = line.attempts ? line.attempts() : 0;
+  if (std::string_view(key) == "error") {
+    value["attempts"] = line.attempts ? line.attempts() : 0;
+    // A failure that could have been sent again says why it was not.
+    if (const std::string reason = line.not_retried ? line.not_retried() : ""; !reason.empty()) {
+      value["retried"] = false;
+      value["reason"] = reason;
+    }
+  }
   return Json{{"line", line.number}, {"args", line.args}, {key, std::move(value)}};
 }
 
@@ -211,7 +219,10 @@ void Invocation::PrintJson(const Json& value) const {
 void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) const {
   failed = true;
   if (json()) {
-    Json error = {{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}};
+    // What the server said, when it answered a status the command does not translate.
+    Json error = err.Received ? Json{{"status", err.Received->Status}, {"title", err.Received->Title},
+                                     {"detail", err.Received->Detail}}
+                              : Json{{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}};
     out << DumpJson(line ? FleetLineJson(*line, "error", std::move(error)) : Json{{"error", error}}) << "\n";
     return;
   }

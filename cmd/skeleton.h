@@ -57,6 +57,9 @@ struct FleetLine {
   std::int64_t number = 0;              // in the input, counted from 1
   std::vector<std::string> args;        // as the line gives them
   std::function<int()> attempts;        // of the last request sent for it
+  // Why that request's failure was not sent again although it could have
+  // been; empty when it was not such a failure. May be empty itself.
+  std::function<std::string()> not_retried;
 };
 
 // The one JSON object a fleet line prints: {"line", "args", `key`: value}.
@@ -107,6 +110,9 @@ struct ServiceCommand {
   // Checks of the further arguments, run before any prompt or request; may be empty.
   std::function<support::Error(const std::vector<std::string>& args)> check = nullptr;
   UUIDFailure uuid_failure = StandardUUIDFailure;
+  // What a fleet run of it takes away, as the question before such a run says
+  // it ("deregister the appliances"); empty: it never asks.
+  std::string takes_away = {};
 };
 
 // The checks every argument list passes before anything is sent, in the order

@@ -39,6 +39,7 @@ std::unique_ptr<Command> NewUpdateNetworkAclCommand(App& app) {
       .token = TokenChoice::kAdmin,
       .run = RunUpdateNetworkAcl,
       .check = CheckCidrBlocks,
+      .takes_away = "replace the network ACL of the appliances",
   });
 }
 

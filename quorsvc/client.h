@@ -88,6 +88,19 @@ struct Error {
   std::string Detail;
   std::int64_t Status = 0;
 
+  // What an HTTP answer said when the operation does not translate its status
+  // (an undocumented 429, 500, 503, ...): the answer's status, and the first
+  // error of its JSON:API error document, else its reason phrase and no
+  // detail. JSON mode reports this in place of the three members above, which
+  // the texts keep showing as they always have. Unset for a failure with no
+  // answer, or with one that could not be read.
+  struct Answer {
+    std::int64_t Status = 0;
+    std::string Title;
+    std::string Detail;
+  };
+  std::optional<Answer> Received = std::nullopt;
+
   // "Request Error [<status>] <title>: <detail>"
   std::string Text() const;
 };
@@ -145,6 +158,11 @@ std::shared_ptr<runtime::SessionCache> NewSessionCache();
 // The attempts of the last request a Service sent: 0 before any, else 1 + its retries.
 std::shared_ptr<runtime::AttemptCount> NewAttemptCount();
 int LastAttempts(const runtime::AttemptCount& count);
+// Why the last request's failure was not sent again although a request of
+// another method would have been, or the retries ran out or the run stopped:
+// "POST is never sent twice", "no retries left", "the run was stopped"; empty
+// otherwise.
+std::string LastNotRetried(const runtime::AttemptCount& count);
 void ResetAttempts(runtime::AttemptCount& count);
 
 // What a Service needs to reach the API for one command.

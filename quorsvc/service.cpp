@@ -31,6 +31,7 @@
 #include "quorsvc/client/operations/put_appliances_guid_acl_ip_parameters.h"
 #include "quorsvc/client/operations/put_appliances_guid_acl_ip_responses.h"
 #include "quorsvc/models/models.h"
+#include "runtime/client.h"
 #include "runtime/http.h"
 #include "runtime/retry.h"
 #include "runtime/trace.h"
@@ -57,7 +58,11 @@ void StopPace(runtime::Pace& pace) { pace.Stop(); }
 std::shared_ptr<runtime::SessionCache> NewSessionCache() { return runtime::NewSessionCache(); }
 std::shared_ptr<runtime::AttemptCount> NewAttemptCount() { return std::make_shared<runtime::AttemptCount>(); }
 int LastAttempts(const runtime::AttemptCount& count) { return count.attempts; }
-void ResetAttempts(runtime::AttemptCount& count) { count.attempts = 0; }
+std::string LastNotRetried(const runtime::AttemptCount& count) { return count.not_retried; }
+void ResetAttempts(runtime::AttemptCount& count) {
+  count.attempts = 0;
+  count.not_retried.clear();
+}
 
 support::Result<Trust> LoadTrust(const support::TrustKeys& keys, const support::FileReader& read) {
   auto loaded = runtime::LoadProfileTrust(keys, read);
@@ -109,20 +114,66 @@ constexpr int kDefault = -1;
 using Statuses = std::initializer_list<int>;
 constexpr std::initializer_list<int> kStandardStatuses = {400, 401, 403, 404};
 
+// The first error object of an error document, if it names one.
+const models::Error* FirstError(const models::ErrorResponse* document) {
+  if (!document || !document->Errors || document->Errors->empty()) return nullptr;
+  return document->Errors->front().get();
+}
+
+// What JSON mode reports of an answer whose status the operation does not
+// translate: that status, and the first error of the document it carried,
+// else its reason phrase.
+Error::Answer AnswerSaid(int status, const models::ErrorResponse* document, const std::string& reason) {
+  if (const models::Error* first = FirstError(document)) return {status, first->Title, first->Detail};
+  return {status, reason, ""};
+}
+
+// The same for an answer nobody decoded: its body is read here as an error
+// document, and anything else leaves the reason phrase.
+Error::Answer AnswerSaid(const runtime::ClientResponse& response) {
+  models::ErrorResponse document;
+  const bool decoded = !document.UnmarshalBinary(response.Body());
+  return AnswerSaid(response.Code(), decoded ? &document : nullptr, response.Message());
+}
+
+bool Translated(Statuses statuses, int status) {
+  return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+}
+
+// An unhandled error that also keeps what an answer said, for JSON mode; the
+// answer of a status the operation translates and could not read keeps none.
+Error UnhandledAnswer(const support::Error& err, Statuses statuses) {
+  Error e = Unhandled(err);
+  if (const auto undocumented = support::As<runtime::APIError>(err)) {
+    e.Received = AnswerSaid(undocumented->Response());
+  } else if (const auto unread = support::As<runtime::UnreadAnswer>(err)) {
+    if (!Translated(statuses, unread->Response().Code())) e.Received = AnswerSaid(unread->Response());
+  }
+  return e;
+}
+
 // The translation rule: a listed typed answer gives its first error object,
 // anything else is an unhandled error carrying the failure's text.
 Error Translate(const support::Error& err, Statuses statuses) {
   const auto typed = support::As<ops::TypedAnswer>(err);
-  if (!typed) return Unhandled(err);
-  const int listed = typed->IsDefault() ? kDefault : typed->StatusCode();
-  if (std::find(statuses.begin(), statuses.end(), listed) == statuses.end()) return Unhandled(err);
-  const models::ErrorResponse* payload = typed->ErrorPayload();
-  if (payload && payload->Errors && !payload->Errors->empty() && payload->Errors->front()) {
-    const models::Error& first = *payload->Errors->front();
-    return Error{first.Title, first.Detail, first.Status};
+  if (!typed) return UnhandledAnswer(err, statuses);
+  const int status = typed->StatusCode();
+  const int listed = typed->IsDefault() ? kDefault : status;
+  if (!Translated(statuses, listed)) {
+    Error e = Unhandled(err);
+    e.Received = AnswerSaid(status, typed->ErrorPayload(), typed->Reason());
+    return e;
+  }
+  if (const models::Error* first = FirstError(typed->ErrorPayload())) {
+    Error e{first->Title, first->Detail, first->Status};
+    // The default answer stands for every status the route does not list.
+    if (typed->IsDefault()) e.Received = AnswerSaid(status, typed->ErrorPayload(), typed->Reason());
+    return e;
   }
   // The answer names no error object: report the answer itself.
-  return Error{"Empty error response", typed->Error(), -1};
+  Error e{"Empty error response", typed->Error(), -1};
+  if (typed->IsDefault()) e.Received = AnswerSaid(status, nullptr, typed->Reason());
+  return e;
 }
 
 // A fresh parameter object with the service's time-out, if it has its own.

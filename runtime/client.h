@@ -128,4 +128,19 @@ class APIError : public support::ErrorValue {
 // The generic error the readers return for an undocumented status.
 support::Error NewAPIError(std::string operation_name, const ClientResponse& response, int code);
 
+// A whole answer that no reader was given (its media type has no consumer):
+// the failure's own text, and the answer for a caller that reports its status.
+class UnreadAnswer : public support::ErrorValue {
+ public:
+  UnreadAnswer(support::Error cause, ClientResponse response)
+      : cause_(std::move(cause)), response_(std::move(response)) {}
+
+  std::string Error() const override { return cause_->Error(); }
+  const ClientResponse& Response() const { return response_; }
+
+ private:
+  support::Error cause_;
+  ClientResponse response_;
+};
+
 }  // namespace runtime

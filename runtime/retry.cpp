@@ -14,16 +14,26 @@ bool Idempotent(const std::string& method) { return method == "GET" || method ==
 
 bool BusyStatus(int status) { return status == 429 || status == 502 || status == 503 || status == 504; }
 
-// Whether this outcome may be sent again at all.
-bool Retryable(const HttpRequest& request, const support::Result<HttpResponse>& result) {
+// Which requests an outcome may send again: none, those whose repetition does
+// no harm, or every one (the request never left).
+enum class Again { kNever, kIdempotentOnly, kAlways };
+
+Again Classify(const support::Result<HttpResponse>& result) {
   if (!result.ok()) {
     const auto failure = support::As<TransportError>(result.err);
-    if (!failure) return false;
-    if (failure->Stage() == FailureStage::kNotSent) return true;
-    return Idempotent(request.method) &&
-           (failure->Stage() == FailureStage::kTimedOut || failure->Stage() == FailureStage::kConnectionLost);
+    if (!failure) return Again::kNever;
+    if (failure->Stage() == FailureStage::kNotSent) return Again::kAlways;
+    const bool may_have_arrived =
+        failure->Stage() == FailureStage::kTimedOut || failure->Stage() == FailureStage::kConnectionLost;
+    return may_have_arrived ? Again::kIdempotentOnly : Again::kNever;
   }
-  return Idempotent(request.method) && BusyStatus(result.value.status_code);
+  return BusyStatus(result.value.status_code) ? Again::kIdempotentOnly : Again::kNever;
+}
+
+// Whether this outcome may be sent again at all.
+bool Retryable(const HttpRequest& request, const support::Result<HttpResponse>& result) {
+  const Again again = Classify(result);
+  return again == Again::kAlways || (again == Again::kIdempotentOnly && Idempotent(request.method));
 }
 
 Duration Backoff(const RetryPolicy& policy, int retry) {
@@ -47,12 +57,25 @@ class RetryingClient : public HTTPClient {
 
   support::Result<HttpResponse> Do(const HttpRequest& request) override {
     count_->attempts = 0;
+    count_->not_retried.clear();
     support::Result<HttpResponse> last;
+    const auto stopped = [&] {
+      count_->not_retried = kStoppedReason;
+      return last;
+    };
     for (int attempt = 1;; ++attempt) {
-      if (!pace_->Wait() && attempt > 1) return last;
+      if (!pace_->Wait() && attempt > 1) return stopped();
       count_->attempts = attempt;
       last = inner_->Do(request);
-      if (attempt > policy_.retries || !Retryable(request, last) || pace_->Stopped()) return last;
+      if (!Retryable(request, last)) {
+        if (Classify(last) == Again::kIdempotentOnly) count_->not_retried = request.method + " is never sent twice";
+        return last;
+      }
+      if (attempt > policy_.retries) {
+        count_->not_retried = kNoRetriesLeftReason;
+        return last;
+      }
+      if (pace_->Stopped()) return stopped();
       Duration wait = Backoff(policy_, attempt);
       if (last.ok()) {
         if (auto asked = ParseRetryAfter(last.value.Header("Retry-After"), std::chrono::system_clock::now())) {
@@ -63,7 +86,7 @@ class RetryingClient : public HTTPClient {
         }
       }
       if (on_retry_) on_retry_();
-      if (!pace_->Sleep(wait)) return last;
+      if (!pace_->Sleep(wait)) return stopped();
     }
   }
 

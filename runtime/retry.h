@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/http.h"
@@ -80,7 +81,14 @@ class Pace {
 // What the retrying client tells its caller about the last request.
 struct AttemptCount {
   int attempts = 0;  // of the last request
+  // Why its last outcome, one that is sent again for some request, was not:
+  // "<METHOD> is never sent twice", kNoRetriesLeftReason or kStoppedReason.
+  // Empty when it succeeded, was retried to success, or is never retried.
+  std::string not_retried;
 };
+
+inline constexpr const char* kNoRetriesLeftReason = "no retries left";
+inline constexpr const char* kStoppedReason = "the run was stopped";
 
 // `on_retry` (may be empty) is told before each retry, for the run's totals.
 std::shared_ptr<HTTPClient> NewRetryingClient(std::shared_ptr<HTTPClient> inner, RetryPolicy policy,

@@ -104,10 +104,13 @@ support::ReaderResult Runtime::Submit(const ClientOperation& op) {
 
   std::string content_type = response.GetHeader("Content-Type");
   if (content_type.empty()) content_type = kDefaultMediaType;
+  const auto unread = [&response](std::string text) {
+    return Fail(std::make_shared<const UnreadAnswer>(support::NewError(std::move(text)), response));
+  };
   const auto media_type = ParseMediaType(content_type);
-  if (!media_type.ok()) return Fail(support::NewError("parse content type: " + media_type.err->Error()));
+  if (!media_type.ok()) return unread("parse content type: " + media_type.err->Error());
   const auto consumer = readers_.find(media_type.value.type);
-  if (consumer == readers_.end()) return Fail(support::NewError("no consumer: " + support::Quote(content_type)));
+  if (consumer == readers_.end()) return unread("no consumer: " + support::Quote(content_type));
   return op.Reader->ReadResponse(response, *consumer->second);
 }
 

@@ -120,6 +120,27 @@ std::string QuorctlPage(Command& root) {
             "honoured (at most 60 s), and after a 429 or 503 with Retry-After every worker waits. On SIGINT or "
             "SIGTERM no new line starts, requests under way finish (a second SIGINT aborts them), and the "
             "summary names the --skip value that resumes the run. genpassphrase needs --auth-token or QUORCTL_AUTH_TOKEN.");
+  page.Text("deregister, resetauth, disable, enableacl, disableacl and updatenetworkacl ask once before the first "
+            "request, on the controlling terminal (also when the list comes from standard input): what will "
+            "happen, to how many lines, through which profile and service URL. Only the command's name typed back "
+            "goes on; any other answer, the end of input or Ctrl-C ends the run before any request with exit "
+            "status 1. --yes skips the question; without a terminal and without --yes the run is refused before "
+            "any request (exit status 255). The other commands, and single commands, never ask.");
+  page.Text("--dry-run checks every line as the run would and looks each appliance up with a read-only request "
+            "(same parallelism, retries, rate and trust); nothing that changes state is sent. Each line prints "
+            "what the run would meet (\"would deregister ID: registered DATE, enabled\", \"would fail: ...\"; in "
+            "JSON {\"line\", \"args\", \"dry_run\": {\"appliance\": {...}}} or the error object), and the summary "
+            "counts the lines that would be sent and those that would fail (exit status 1 when any would fail). "
+            "For register an appliance that already exists is the failure. A dry run never asks.");
+  page.Text("--max-failures N or N% stops a run once more than N lines failed, or more than N% of the lines "
+            "finished (judged once 20 have finished): no new line starts, the lines under way finish and are "
+            "written, and the summary names the --skip value that resumes the run (exit status 1). 0 stops at "
+            "the first failure; unset, a run never stops for failures. --failed FILE writes each failed line, as "
+            "it was read, to FILE (created with mode 0600, or truncated) as its result is written, so --from FILE "
+            "re-runs exactly the failures; FILE may not be the --from file.");
+  page.Text("In JSON mode a line whose request could have been sent again but was not says why in its error "
+            "object: \"retried\": false and a \"reason\" (\"POST is never sent twice\", \"DELETE is never sent "
+            "twice\", \"no retries left\", \"the run was stopped\").");
   if (Command* lookup = root.FindChild("lookup")) {
     std::vector<std::shared_ptr<support::cli::Flag>> fleet;
     for (const auto& f : lookup->LocalFlags())
@@ -203,11 +224,14 @@ std::string QuorctlPage(Command& root) {
 
   page.Section("EXIT STATUS");
   page.Item(Bold("0"), "Success; in text mode also after a command printed a failure answer of the service.");
-  page.Item(Bold("1"), "A failure answer of the service in JSON mode; in a fleet run, a line that failed.");
+  page.Item(Bold("1"), "A failure answer of the service in JSON mode; in a fleet run, a line that failed. Also a "
+                       "fleet run whose question was not answered with the command's name, a run stopped by "
+                       "--max-failures, and a dry run with a line that would fail.");
   page.Item(Bold("255"),
             "A usage error, a bad argument, an appliance ID that is no UUID, a configuration or profile failure; "
             "in text mode also a failure answer to register or auditlog, or an audit-log prompt left unanswered; "
-            "a --from file that cannot be read.");
+            "a --from file that cannot be read, a --failed file that cannot be written or is the --from file; a "
+            "fleet run that would ask without a terminal to ask on and without --yes.");
   page.Item(Bold("130"), "A fleet run interrupted by SIGINT or SIGTERM.");
 
   page.Section("FILES");
@@ -285,6 +309,7 @@ int main(int argc, char** argv) {
   const docgen::Completion completion =
       docgen::ReadTree(*root, QUORCTL_HELPER, {{"config", docgen::Value::kFile},
                                                {"from", docgen::Value::kFile},
+                                               {"failed", docgen::Value::kFile},
                                                {"environment", docgen::Value::kEnvironment}});
   const bool ok = Write(dir + "/quorctl.1", QuorctlPage(*root)) &&
                   Write(dir + "/quorctl-sandbox.1", SandboxPage(*sandbox_root)) &&

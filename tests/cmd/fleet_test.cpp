@@ -243,9 +243,9 @@ TEST_F(FleetTest, LinesSplitAtBlanksAndTabsWithoutTheirLineEnd) {
       cmdtest::Outcome r;
       if (from_file) {
         work.Write("ids.txt", c.input);
-        r = Quorctl({"-o", "json", "updatenetworkacl", "--from", "ids.txt"});
+        r = Quorctl({"-o", "json", "updatenetworkacl", "--yes", "--from", "ids.txt"});
       } else {
-        r = Quorctl({"-o", "json", "updatenetworkacl", "--from", "-"}, c.input);
+        r = Quorctl({"-o", "json", "updatenetworkacl", "--yes", "--from", "-"}, c.input);
       }
       EXPECT_EQ(r.status, 0) << r.err;
       const auto out = JsonLines(r.out);

@@ -250,7 +250,9 @@ std::vector<Case> StatusCases() {
     if (!c.forbidden_type.empty()) {
       const ErrorDoc e = {-1, "Unhandled error",
                           c.forbidden_type + "  &{Errors:[&{Detail:contract mock answer 403 Status:403 Title:Forbidden}]}"};
-      add("403 is not translated", {"code=403"}, TextFailure(c, e), {.lines = {ErrorJson(e)}, .exit_code = 1});
+      // JSON mode reports the answer's own status and error object; the text stays as it was.
+      const ErrorDoc said = {403, "Forbidden", "contract mock answer 403"};
+      add("403 is not translated", {"code=403"}, TextFailure(c, e), {.lines = {ErrorJson(said)}, .exit_code = 1});
     }
   }
   return cases;

@@ -71,7 +71,7 @@ TEST_F(Fleet, TextModePrintsWhatTheSingleCommandsPrintInOrder) {
   std::string expected;
   for (const auto& args : singles) expected += Single(args);
   script();
-  const auto r = RunOver(lines, {"updatenetworkacl", "--parallel", "4"});
+  const auto r = RunOver(lines, {"updatenetworkacl", "--parallel", "4", "--yes"});
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.out, ConfigLine() + expected);
   EXPECT_EQ(SummaryOf(r.err), "4 lines read, 1 succeeded, 3 failed, 0 retries");
@@ -117,7 +117,7 @@ TEST_F(Fleet, OnlyWhatIsSafeIsSentAgain) {
   server.Expect("POST", "/alpha/appliances").Respond(503, busy, ErrorBody(503, "Busy", "Try later"));
   server.Expect("POST", kPath + "/authtoken").Respond(503, busy, ErrorBody(503, "Busy", "Try later"));
   const auto reg = RunOver(std::string(kId) + "\n", {"-o", "json", "register"});
-  const auto reset = RunOver(std::string(kId) + "\n", {"-o", "json", "resetauth"});
+  const auto reset = RunOver(std::string(kId) + "\n", {"-o", "json", "resetauth", "--yes"});
   for (const auto* r : {&reg, &reset}) {
     EXPECT_EQ(r->exit_code, 1);
     const auto out = JsonLines(r->out);

@@ -106,12 +106,12 @@ TEST_F(Commands, JsonModeFailuresAreObjectsAndExitOne) {
     EXPECT_EQ(r.err, ConfigLine());
   }
 
-  // An answer the operation does not list, and no usable answer at all: status -1.
+  // An answer the operation does not list keeps its status and error object;
+  // no usable answer at all is status -1.
   Answer("PATCH", kPath, 403, ErrorBody(403, "Forbidden", "no"));
   const auto unlisted = JsonLines(Quorctl({"-o", "json", "enable", kId}).out);
   ASSERT_EQ(unlisted.size(), 1u);
-  EXPECT_EQ(unlisted[0]["error"]["status"], -1);
-  EXPECT_EQ(unlisted[0]["error"]["title"], "Unhandled error");
+  EXPECT_EQ(unlisted[0], json({{"error", {{"status", 403}, {"title", "Forbidden"}, {"detail", "no"}}}}));
 
   home.Write(".quorctl.yaml", testsupport::TestProfile("https://127.0.0.1:1/alpha"));
   const auto refused = Quorctl({"-o", "json", "lookup", kId});

@@ -158,8 +158,8 @@ const Case kCases[] = {
     {"quorctl __", {}},
     {"quorctl lookup --env", {"--environment"}},
     {"quorctl lookupnetworkacl --",
-     {"--auth-token", "--config", "--environment", "--flatten", "--from", "--help", "--output", "--parallel", "--rate",
-      "--retries", "--skip"}},
+     {"--auth-token", "--config", "--dry-run", "--environment", "--failed", "--flatten", "--from", "--help",
+      "--max-failures", "--output", "--parallel", "--rate", "--retries", "--skip", "--yes"}},
     {"quorctl auditlog --st", {"--start"}},
     {"quorctl -o ", {"json", "text"}},
     {"quorctl lookup --output ", {"json", "text"}},
@@ -178,6 +178,7 @@ const Case kCases[] = {
     {"quorctl lookup ", {}},
     {"quorctl --config other.", {"other.yaml"}},
     {"quorctl disable --from other.", {"other.yaml"}},
+    {"quorctl disable --failed other.", {"other.yaml"}},
 };
 
 TEST_F(Completion, EveryShellOffersTheSameCandidates) {

@@ -189,7 +189,8 @@ TEST_F(ReverseProxyTest, AStoppedSandboxIsNginxsBadGatewayReportedAsAFailure) {
     json_args.insert(json_args.end(), args.begin(), args.end());
     const auto r = Run(json_args);
     EXPECT_EQ(r.exit_code, 1) << args[0];
-    EXPECT_EQ(r.out, R"({"error":{"status":-1,"title":"Unhandled error","detail":"no consumer: \"text/html\""}})"
+    // The proxy's 502 page is no document, but its status and reason phrase are kept.
+    EXPECT_EQ(r.out, R"({"error":{"status":502,"title":"Bad Gateway","detail":""}})"
                      "\n")
         << args[0];
     EXPECT_EQ(r.err, config) << args[0];

@@ -75,8 +75,14 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const Environment
                                        " && exec \"$0\" \"$@\""});
   }
   const SpawnArrays arrays(std::move(argv_s), env);
+  // A session of its own: the child has no controlling terminal, as under CI,
+  // also when the tests run from one, so nothing it does can wait on a person.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, arrays.argv()[0], &actions, nullptr, arrays.argv(), arrays.envp());
+  const int rc = posix_spawn(&pid, arrays.argv()[0], &actions, &attributes, arrays.argv(), arrays.envp());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + args[0] + ": errno " + std::to_string(rc));
   in.CloseRead();

@@ -147,6 +147,13 @@ class TypedAnswer : public support::ErrorValue {
   virtual bool IsDefault() const { return false; }
   // The error document, or null (another payload, none, or not read).
   virtual const models::ErrorResponse* ErrorPayload() const = 0;
+
+  // The reason phrase the answer came with, as the server sent it.
+  const std::string& Reason() const { return reason_; }
+  void SetReason(std::string reason) { reason_ = std::move(reason); }
+
+ private:
+  std::string reason_;
 };
 
 // ErrorPayload of a PayloadSlot<P>.
@@ -272,6 +279,7 @@ class Reader : public runtime::ClientResponseReader {
                support::ReaderResult& out) const {
     if (!R::Matches(response.Code())) return false;
     auto typed = R::Make(response.Code());
+    typed->SetReason(response.Message());
     if (auto err = typed->readResponse(response, consumer, *formats)) {
       out = {nullptr, std::move(err)};
     } else if (typed->IsSuccess()) {

@@ -1,0 +1,101 @@
+#include "cmd/dry_run.h"
+
+namespace cmd {
+
+namespace {
+
+std::string Found(const quorsvc::Appliance& a) { return "registered " + EscapedLine(a.Created) + ", " + EscapedLine(a.Status); }
+
+// What a failed lookup says, on one line.
+std::string Why(const quorsvc::Error& err) {
+  const std::int64_t status = err.Received ? err.Received->Status : err.Status;
+  if (status == 404) return "appliance not found (404)";
+  const std::string title = err.Received ? err.Received->Title : err.Title;
+  const std::string detail = err.Received ? err.Received->Detail : err.Detail;
+  std::string text = EscapedLine(title);
+  if (!detail.empty()) text += ": " + EscapedLine(detail);
+  if (status > 0) text += " (" + std::to_string(status) + ")";
+  return text;
+}
+
+// {"line":N,"args":[...],"dry_run":{"appliance":...}}
+void PrintDryRun(const Invocation& inv, const Json& appliance) {
+  const Json found = {{"appliance", appliance}};
+  inv.out << DumpJson(inv.line ? FleetLineJson(*inv.line, "dry_run", found) : Json{{"dry_run", found}}) << "\n";
+}
+
+}  // namespace
+
+void DryRunLine(Invocation& inv, const std::string& command) {
+  const std::string line = "line " + std::to_string(inv.line ? inv.line->number : 0) + ": ";
+  const std::string target = command + " " + inv.UUIDText();
+  const auto found = inv.service.Lookup(inv.uuid);
+  const bool missing = !found.ok() && (found.err->Received ? found.err->Received->Status : found.err->Status) == 404;
+
+  if (command == "register" && (found.ok() || missing)) {
+    if (found.ok()) {
+      // The service would refuse it: the one failure a lookup can foresee.
+      const quorsvc::Error exists{"Already registered", Found(found.value), -1};
+      if (inv.json()) {
+        inv.Fail(exists, "");
+      } else {
+        inv.failed = true;
+        inv.out << line << target << ": would fail: already " << Found(found.value) << "\n";
+      }
+    } else if (inv.json()) {
+      PrintDryRun(inv, nullptr);
+    } else {
+      inv.out << line << "would " << target << ": not registered yet\n";
+    }
+    return;
+  }
+  if (!found.ok()) {
+    if (inv.json()) {
+      inv.Fail(*found.err, "");
+    } else {
+      inv.failed = true;
+      inv.out << line << target << ": would fail: " << Why(*found.err) << "\n";
+    }
+    return;
+  }
+  if (inv.json()) {
+    PrintDryRun(inv, ApplianceJson(found.value, WithToken::kNo));
+  } else {
+    inv.out << line << "would " << target << ": " << Found(found.value) << "\n";
+  }
+}
+
+namespace {
+
+std::string CommandName(const ServiceCommand& row) { return row.text.use.substr(0, row.text.use.find(' ')); }
+
+ServiceCommand WithLookup(const ServiceCommand& row) {
+  ServiceCommand lookup = row;
+  lookup.run = [name = CommandName(row)](Invocation& inv) {
+    DryRunLine(inv, name);
+    return support::Error();
+  };
+  return lookup;
+}
+
+}  // namespace
+
+DryRunLineRunner::DryRunLineRunner(App& app, const ServiceCommand& row, const std::optional<std::string>& token,
+                                   int workers, int retries, double rate, std::mutex& stderr_lock)
+    : app_(app),
+      row_(row),
+      lookup_row_(WithLookup(row)),
+      lookups_(app, lookup_row_, token, workers, retries, rate, stderr_lock) {}
+
+LineResult DryRunLineRunner::Run(int worker, const InputLine& input) {
+  const auto id = input.too_long ? support::Result<support::UUID>(support::NewError(
+                                       "Line longer than " + std::to_string(kMaxLineBytes) + " bytes."))
+                                 : CheckArguments(row_, input.args);
+  if (id.ok()) return lookups_.Run(worker, input);
+  // What the run would refuse, said as a dry run says it.
+  if (app_.json()) return LineResult{RefusedLine(app_, FleetLine{input.number, input.args, nullptr, nullptr}, id.err)};
+  return LineResult{"line " + std::to_string(input.number) + ": would fail: invalid line: " + EscapedLine(id.err->Error()) +
+                    "\n"};
+}
+
+}  // namespace cmd

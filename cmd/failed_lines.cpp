@@ -1,0 +1,76 @@
+#include "cmd/failed_lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "support/quote.h"
+
+namespace cmd {
+
+namespace {
+
+std::string Resolved(const Context& ctx, const std::string& path) {
+  if (path.empty() || path[0] == '/' || ctx.working_dir.empty()) return path;
+  return ctx.working_dir + "/" + path;
+}
+
+support::Error Refused(const std::string& path, const std::string& why) {
+  return support::NewError("cannot write --failed file " + support::Quote(path) + ": " + why);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+support::Result<std::unique_ptr<FailedLines>> FailedLines::Open(const Context& ctx, const std::string& path,
+                                                                const std::string& from) {
+  const std::string target = Resolved(ctx, path);
+  // The list must not be truncated before it is read: compare before opening.
+  struct stat list {};
+  bool list_known = false;
+  if (from == "-") {
+    list_known = ctx.stdin_fd >= 0 && fstat(ctx.stdin_fd, &list) == 0 && S_ISREG(list.st_mode);
+  } else {
+    if (Resolved(ctx, from) == target) return Refused(path, "it is the --from file");
+    list_known = stat(Resolved(ctx, from).c_str(), &list) == 0;
+  }
+  struct stat existing {};
+  if (list_known && stat(target.c_str(), &existing) == 0 && SameFile(existing, list))
+    return Refused(path, from == "-" ? "it is the file on standard input" : "it is the --from file");
+  const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return Refused(path, std::strerror(errno));
+  return std::unique_ptr<FailedLines>(new FailedLines(fd, path));
+}
+
+FailedLines::~FailedLines() { close(fd_); }
+
+support::Error FailedLines::Start() {
+  // A terminal or a pipe named as FILE has nothing to empty.
+  struct stat st {};
+  if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd_, 0) != 0) return Refused(shown_, std::strerror(errno));
+  return nullptr;
+}
+
+void FailedLines::Add(std::string_view line) {
+  if (failure_) return;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string text(line);
+  text += '\n';
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = write(fd_, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure_ = support::NewError("writing --failed file " + support::Quote(shown_) + ": " +
+                                   std::strerror(n < 0 ? errno : EIO));
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace cmd
