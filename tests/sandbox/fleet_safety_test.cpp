@@ -17,20 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FleetSafetyTest : public SandboxTest {
+class FleetSafetyTest : public SandboxProfileTest {
  protected:
-  void Serve(const sandbox::FaultOptions& faults, std::size_t preload) {
-    Restart(faults, preload);
-    ASSERT_EQ(sandbox::WriteProfile(home_.File(".quorctl.yaml"), server_->url(), kTokens, sandbox::Existing::kReplace),
-              nullptr);
-  }
-
-  static std::string Preloaded(std::size_t from, std::size_t to) {
-    std::string lines;
-    for (std::size_t i = from; i <= to; ++i) lines += sandbox::PreloadGuid(i) + "\n";
-    return lines;
-  }
-
   // quorctl in the home folder, which holds the profile and the lists; it has
   // no controlling terminal.
   testsupport::ProcessResult Quorctl(const std::vector<std::string>& args) {
@@ -56,13 +44,12 @@ class FleetSafetyTest : public SandboxTest {
     return count;
   }
 
-  testsupport::TempDir home_;
 };
 
 TEST_F(FleetSafetyTest, ADryRunOfAThousandSendsOnlyLookupsThenTheRunDeregistersThem) {
   constexpr std::size_t kLines = 1000;
   Serve({}, kLines);
-  home_.Write("ids.txt", Preloaded(1, kLines));
+  home_.Write("ids.txt", PreloadedLines(1, kLines));
 
   const auto dry = Quorctl({"deregister", "--from", "ids.txt", "--dry-run", "--parallel", "8"});
   EXPECT_EQ(dry.exit_code, 0) << dry.err;
@@ -89,7 +76,7 @@ TEST_F(FleetSafetyTest, ADryRunOfAThousandSendsOnlyLookupsThenTheRunDeregistersT
 // after the eleventh failure, so at most 10 + 4 reach the server.
 TEST_F(FleetSafetyTest, AFailureBudgetBoundsWhatAFailingServiceIsSent) {
   Serve({.fail_share = 1, .fail_status = 500}, 0);
-  home_.Write("ids.txt", Preloaded(1, 500));
+  home_.Write("ids.txt", PreloadedLines(1, 500));
   const auto r = Quorctl({"-o", "json", "lookup", "--from", "ids.txt", "--parallel", "4", "--max-failures", "10"});
   EXPECT_EQ(r.exit_code, 1);
   const int arrived = Stats()["requests"]["arrived"];
@@ -105,10 +92,10 @@ TEST_F(FleetSafetyTest, AFailureBudgetBoundsWhatAFailingServiceIsSent) {
 TEST_F(FleetSafetyTest, TheFailedFileReRunsExactlyTheFailures) {
   Serve({}, 20);
   // Lines 1 to 20 exist; 21 to 25 were never registered, and one line is no UUID.
-  home_.Write("ids.txt", Preloaded(1, 25) + "not-a-uuid\n");
+  home_.Write("ids.txt", PreloadedLines(1, 25) + "not-a-uuid\n");
   const auto first = Quorctl({"disable", "--from", "ids.txt", "--yes", "--failed", "failed.txt"});
   EXPECT_EQ(first.exit_code, 1);
-  EXPECT_EQ(testsupport::ReadFile(home_.File("failed.txt")), Preloaded(21, 25) + "not-a-uuid\n");
+  EXPECT_EQ(testsupport::ReadFile(home_.File("failed.txt")), PreloadedLines(21, 25) + "not-a-uuid\n");
 
   ResetStats();
   const auto again = Quorctl({"disable", "--from", "failed.txt", "--yes"});

@@ -19,22 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FleetTest : public SandboxTest {
+class FleetTest : public SandboxProfileTest {
  protected:
-  // A sandbox with these faults and preloaded appliances, and a profile for it.
-  void Serve(const sandbox::FaultOptions& faults, std::size_t preload) {
-    Restart(faults, preload);
-    ASSERT_EQ(sandbox::WriteProfile(home_.File(".quorctl.yaml"), server_->url(), kTokens, sandbox::Existing::kReplace),
-              nullptr);
-  }
-
-  // The IDs of the preloaded appliances 1 to n, one a line.
-  static std::string Preloaded(std::size_t n) {
-    std::string lines;
-    for (std::size_t i = 1; i <= n; ++i) lines += sandbox::PreloadGuid(i) + "\n";
-    return lines;
-  }
-
   testsupport::ProcessResult Run(const std::string& lines, std::vector<std::string> args) {
     home_.Write("ids.txt", lines);
     args.insert(args.end(), {"--from", home_.File("ids.txt")});
@@ -61,7 +47,6 @@ class FleetTest : public SandboxTest {
     return ids;
   }
 
-  testsupport::TempDir home_;
 };
 
 // Answers leave in random order; the output keeps the input's, and no more
@@ -69,7 +54,7 @@ class FleetTest : public SandboxTest {
 TEST_F(FleetTest, InputOrderUnderRandomDelaysOverAtMostNConnections) {
   constexpr std::size_t kLines = 40;
   Serve({.delay_jitter = 40ms}, kLines);
-  const auto r = Run(Preloaded(kLines), {"-o", "json", "lookup", "--parallel", "4"});
+  const auto r = Run(PreloadedLines(1, kLines), {"-o", "json", "lookup", "--parallel", "4"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> expected;
   for (std::size_t i = 1; i <= kLines; ++i) expected.push_back(sandbox::PreloadGuid(i));
@@ -93,7 +78,7 @@ TEST_F(FleetTest, ReconnectsWhenTheServerClosesAConnection) {
   for (const bool quietly : {false, true}) {
     SCOPED_TRACE(quietly ? "closed quietly" : "Connection: close");
     Serve({.close_after = 3, .close_quietly = quietly}, 20);
-    const auto r = Run(Preloaded(20), {"-o", "json", "lookup", "--parallel", "2", "--retries", "0"});
+    const auto r = Run(PreloadedLines(1, 20), {"-o", "json", "lookup", "--parallel", "2", "--retries", "0"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(ResultIds(r.out).size(), 20u);
     EXPECT_GE(Stats()["connections"]["used"].get<int>(), 7);  // 20 requests, 3 a connection
@@ -104,7 +89,7 @@ TEST_F(FleetTest, ReconnectsWhenTheServerClosesAConnection) {
 // retried once, and never before the second the server asked for.
 TEST_F(FleetTest, RetriesWaitOutRetryAfterOnTheServersClock) {
   Serve({.fail_once = true, .fail_status = 503, .retry_after = "1"}, 4);
-  const auto r = Run(Preloaded(4), {"-o", "json", "lookup", "--parallel", "4"});
+  const auto r = Run(PreloadedLines(1, 4), {"-o", "json", "lookup", "--parallel", "4"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("4 lines read, 4 succeeded, 0 failed, 4 retries"), std::string::npos) << r.err;
   const json records = Stats()["records"];
@@ -128,7 +113,7 @@ TEST_F(FleetTest, RateLimitSpacesRequests) {
   // monotonic clock) request k arrives no earlier than that. A bound from
   // below: the server's own scheduling delays only make arrivals later.
   const std::int64_t began_us = sandbox::MonotonicMicros();
-  const auto r = Run(Preloaded(30), {"-o", "json", "lookup", "--parallel", "8", "--rate", "20"});
+  const auto r = Run(PreloadedLines(1, 30), {"-o", "json", "lookup", "--parallel", "8", "--rate", "20"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const json stats = Stats();
   std::vector<std::int64_t> arrived;

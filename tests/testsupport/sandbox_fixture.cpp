@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "sandbox/profile.h"
 #include "support/text.h"
 
 namespace sandboxtest {
@@ -117,6 +118,18 @@ void SandboxTest::Age(const std::string& guid, int hours) {
   const Reply r =
       Call("POST", BasePath() + "/_sandbox/appliances/" + guid + "/age?hours=" + std::to_string(hours), kTokens.admin);
   EXPECT_EQ(r.status, 200) << r.body;
+}
+
+std::string PreloadedLines(std::size_t from, std::size_t to) {
+  std::string lines;
+  for (std::size_t i = from; i <= to; ++i) lines += sandbox::PreloadGuid(i) + "\n";
+  return lines;
+}
+
+void SandboxProfileTest::Serve(const sandbox::FaultOptions& faults, std::size_t preload) {
+  Restart(faults, preload);
+  ASSERT_EQ(sandbox::WriteProfile(home_.File(".quorctl.yaml"), server_->url(), kTokens, sandbox::Existing::kReplace),
+            nullptr);
 }
 
 }  // namespace sandboxtest

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sandbox/server.h"
+#include "tests/testsupport/tempdir.h"
 
 namespace sandboxtest {
 
@@ -80,6 +81,19 @@ class SandboxTest : public ::testing::Test {
   // Whether the server asks for client certificates: the test's own clients
   // then show the sandbox's.
   bool client_certs_ = false;
+};
+
+// The IDs of the preloaded appliances `from` to `to`, one a line: a fleet run's list.
+std::string PreloadedLines(std::size_t from, std::size_t to);
+
+// A sandbox and a profile for it in a throw-away home: the fleet suites run
+// the built quorctl there.
+class SandboxProfileTest : public SandboxTest {
+ protected:
+  // A sandbox with these faults and preloaded appliances, and the profile.
+  void Serve(const sandbox::FaultOptions& faults, std::size_t preload);
+
+  testsupport::TempDir home_;
 };
 
 }  // namespace sandboxtest
