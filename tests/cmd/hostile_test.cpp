@@ -21,8 +21,7 @@ TEST_F(Hostile, EveryCommandShowsHostileTextsEscaped) {
   env["QUORCTL_DEBUG"] = "1";
   RunEveryPair([](const ServiceCommand&) { return true; },
                [&](const std::vector<std::string>& args, const testsupport::RawTlsServer& server) {
-                 const std::string config = WriteHomeConfig(".quorctl.yaml", ProfileYaml(server.host()));
-                 env["SSL_CERT_FILE"] = server.ca_file();
+                 const std::string config = WriteHomeConfig(".quorctl.yaml", ProfileYaml(server.host(), server.ca_file()));
                  const cmdtest::Outcome o = Quorctl(args);
                  return HostileRun{{.out = o.out, .err = o.err, .exit_code = o.status, .trace = o.trace},
                                    "Using config file: " + config};

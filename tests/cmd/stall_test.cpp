@@ -26,11 +26,8 @@ const std::string kPath = std::string("/alpha/appliances/") + kId;
 class Stall : public CmdTest {
  protected:
   // The fixture's own profile, pointed at the loopback server.
-  void WriteProfile(const std::string& host) {
-    std::string yaml = cmdtest::kProfileYaml;
-    const std::string from = "api.example.com";
-    yaml.replace(yaml.find(from), from.size(), host);
-    WriteHomeConfig(".quorctl.yaml", yaml);
+  void WriteProfile(const testsupport::LoopbackServer& server) {
+    WriteHomeConfig(".quorctl.yaml", testsupport::TestProfile("https://" + server.host() + "/alpha", server.ca_file()));
   }
 };
 
@@ -48,8 +45,7 @@ TEST_F(Stall, AStalledAnswerEndsAtTheRequestTimeOut) {
     SCOPED_TRACE(row.name);
     testsupport::LoopbackServer server;
     row.script(server);
-    WriteProfile(server.host());
-    env["SSL_CERT_FILE"] = server.ca_file();
+    WriteProfile(server);
     const cmdtest::Outcome r = Quorctl({"lookup", kId});
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(server.Requests().size(), 1u) << "the server saw the request";

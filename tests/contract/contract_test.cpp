@@ -370,7 +370,7 @@ class Contract : public ::testing::Test {
     ASSERT_TRUE(world_->mock->WaitForPort(port, std::chrono::minutes(3)))
         << "the mock server did not start:\n" << world_->mock->Log();
     world_->front = std::make_unique<testsupport::ContractFront>(port, kBase);
-    world_->dir.Write("home/.quorctl.yaml", testsupport::TestProfile("https://" + world_->front->host() + kBase));
+    world_->dir.Write("home/.quorctl.yaml", testsupport::TestProfile("https://" + world_->front->host() + kBase, world_->front->ca_file()));
   }
 
   static void TearDownTestSuite() { world_.reset(); }
@@ -385,7 +385,6 @@ class Contract : public ::testing::Test {
   static ProcessResult Quorctl(std::vector<std::string> args, bool json_mode, const std::string& input = "") {
     if (json_mode) args.insert(args.begin(), {"-o", "json"});
     return testsupport::RunQuorctl(args, {.home = world_->dir.File("home"),
-                                          .ca_file = world_->front->ca_file(),
                                           .secrets = testsupport::TestSecrets(),
                                           .options = {.stdin_text = input}});
   }

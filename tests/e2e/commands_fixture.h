@@ -33,14 +33,13 @@ class Commands : public ::testing::Test {
   testsupport::TempDir home;
 
   void SetUp() override {
-    home.Write(".quorctl.yaml", testsupport::TestProfile("https://" + server.host() + "/alpha"));
+    home.Write(".quorctl.yaml", testsupport::TestProfile("https://" + server.host() + "/alpha", server.ca_file()));
   }
 
   ProcessResult Quorctl(const std::vector<std::string>& args, const std::string& input = "",
                         const testsupport::Environment& env = {},
                         std::function<void(std::string_view)> on_stdout = {}) {
     return testsupport::RunQuorctl(args, {.home = home.path(),
-                                          .ca_file = server.ca_file(),
                                           .secrets = testsupport::TestSecrets(),
                                           .env = env,
                                           .options = {.stdin_text = input, .on_stdout = std::move(on_stdout)}});

@@ -113,7 +113,6 @@ TEST_F(Commands, ConfiguredAndGivenTokensNeverAppearInOutput) {
 TEST_F(Commands, TokenPromptAtATerminal) {
   auto env = testsupport::BaseEnvironment();
   env["HOME"] = home.path();
-  env["SSL_CERT_FILE"] = server.ca_file();
   // Everything the child needs is made before it forks: the test has threads.
   const testsupport::SpawnArrays arrays({testsupport::QuorctlBinary(), "genpassphrase", kId, "pp"}, env);
   const std::string dir = home.path();

@@ -33,13 +33,14 @@ class Hostile : public ::testing::Test {
  protected:
   testsupport::TempDir home;
 
-  void WriteProfile(const std::string& host) { home.Write(".quorctl.yaml", ProfileYaml(host)); }
+  // The profile for the server at `host`, trusting the CA in `ca_file`.
+  void WriteProfile(const std::string& host, const std::string& ca_file) {
+    home.Write(".quorctl.yaml", ProfileYaml(host, ca_file));
+  }
 
-  ProcessResult Quorctl(const std::vector<std::string>& args, const std::string& ca_file,
-                        std::size_t address_space_limit = 0) {
+  ProcessResult Quorctl(const std::vector<std::string>& args, std::size_t address_space_limit = 0) {
     return testsupport::RunQuorctl(
         args, {.home = home.path(),
-               .ca_file = ca_file,
                .secrets = kTokens,
                // A hang guard only: the tool's own time-out is 30 seconds.
                .options = {.timeout = 120s, .address_space_limit = address_space_limit}});
@@ -58,8 +59,8 @@ TEST_F(Hostile, ErrorTextsReachNoStreamRaw) {
         return std::find(through_binary.begin(), through_binary.end(), command.args[0]) != through_binary.end();
       },
       [&](const std::vector<std::string>& args, const testsupport::RawTlsServer& server) {
-        WriteProfile(server.host());
-        return HostileRun{Quorctl(args, server.ca_file()), ConfigLine()};
+        WriteProfile(server.host(), server.ca_file());
+        return HostileRun{Quorctl(args), ConfigLine()};
       });
 }
 
@@ -107,8 +108,8 @@ TEST_F(Hostile, BodiesThatLieOrNeverEnd) {
        "more than 100000 values"},
   };
   RunTransportRows(rows, [&](const std::string& host, const std::string& ca) {
-    WriteProfile(host);
-    return Quorctl({"lookup", kId}, ca);
+    WriteProfile(host, ca);
+    return Quorctl({"lookup", kId});
   });
 }
 
@@ -116,7 +117,6 @@ TEST_F(Hostile, RedirectsAreNotFollowedAndTheTokenStaysHome) {
   testsupport::LoopbackServer elsewhere;  // expects nothing: any request to it fails the test
   testsupport::LoopbackServer server(std::make_shared<const testsupport::TestPki>());
   server.Expect("GET", kPath).Respond(302, {{"Location", "https://" + elsewhere.host() + kPath}}, "moved");
-  WriteProfile(server.host());
   // Both servers' CAs are trusted: only the tool's own rule keeps it home.
   std::string pem;
   for (const std::string& file : {server.ca_file(), elsewhere.ca_file()}) {
@@ -124,7 +124,8 @@ TEST_F(Hostile, RedirectsAreNotFollowedAndTheTokenStaysHome) {
     pem += std::string(std::istreambuf_iterator<char>(in), {});
   }
   const std::string both = home.Write("both.pem", pem);
-  const ProcessResult r = Quorctl({"lookup", kId}, both);
+  WriteProfile(server.host(), both);
+  const ProcessResult r = Quorctl({"lookup", kId});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("\tStatus: -1\n\tTitle: Unhandled error\n"), std::string::npos) << r.out;
   EXPECT_EQ(server.Requests().size(), 1u);
@@ -152,8 +153,8 @@ TEST_F(Hostile, CertificatesThatDoNotProveTheHost) {
     // The server is never reached past the handshake: no script to verify.
     testsupport::RawTlsServer server(Raw("200 OK", "application/vnd.api+json", "{}"),
                                      std::make_shared<const testsupport::TestPki>(row.shape));
-    WriteProfile(server.host());
-    const ProcessResult r = Quorctl({"lookup", kId}, row.trust_other_ca ? other.ca_file() : server.ca_file());
+    WriteProfile(server.host(), row.trust_other_ca ? other.ca_file() : server.ca_file());
+    const ProcessResult r = Quorctl({"lookup", kId});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(FirstLine(r.out.substr(r.out.find('\n') + 1)), "Unable to look up appliance '" + std::string(kId) + "'");
     EXPECT_NE(r.out.find("\tStatus: -1\n\tTitle: Unhandled error\n"), std::string::npos) << r.out;
@@ -173,8 +174,8 @@ TEST_F(Hostile, TheSameCertificateWithTheAddressInItsSubjectAltNameIsAccepted) {
   testsupport::RawTlsServer server(Raw("200 OK", "application/vnd.api+json", appliance),
                                    std::make_shared<const testsupport::TestPki>(
                                        testsupport::TestPki::Shape{.common_name = "127.0.0.1", .names = "IP:127.0.0.1"}));
-  WriteProfile(server.host());
-  const ProcessResult r = Quorctl({"lookup", kId}, server.ca_file());
+  WriteProfile(server.host(), server.ca_file());
+  const ProcessResult r = Quorctl({"lookup", kId});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, ConfigLine() + "\nAppliance Details:\n\tID: " + kId + "\n\tCreated: c\n\tStatus: enabled\n");
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -203,8 +204,8 @@ TEST_F(Hostile, WideBodiesFitInASmallAddressSpace) {
     testsupport::LoopbackServer server;
     server.Expect("GET", kPath).Respond(
         200, json, fill(R"({"data":{"attributes":{"status":"enabled"},"id":")" + std::string(kId) + R"(","junk":[)", "0,", "0]}}"));
-    WriteProfile(server.host());
-    const ProcessResult r = Quorctl({"lookup", kId}, server.ca_file(), kLimit);
+    WriteProfile(server.host(), server.ca_file());
+    const ProcessResult r = Quorctl({"lookup", kId}, kLimit);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("Appliance Details:\n\tID: " + std::string(kId) + "\n"), std::string::npos) << r.out;
     ExpectNothingRaw(r);
@@ -212,8 +213,8 @@ TEST_F(Hostile, WideBodiesFitInASmallAddressSpace) {
   {  // An audit-log page of empty entries: refused, not built.
     testsupport::LoopbackServer server;
     server.Expect("GET", kPath + "/audit-log?page=1&size=25").Respond(200, json, fill(R"({"data":[)", "{},", "{}]}"));
-    WriteProfile(server.host());
-    const ProcessResult r = Quorctl({"auditlog", kId}, server.ca_file(), kLimit);
+    WriteProfile(server.host(), server.ca_file());
+    const ProcessResult r = Quorctl({"auditlog", kId}, kLimit);
     EXPECT_EQ(r.exit_code, 255) << r.err;
     EXPECT_NE(r.out.find("\tTitle: Unhandled error\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("more than 100000 values"), std::string::npos) << r.out;

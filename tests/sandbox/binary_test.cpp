@@ -175,7 +175,7 @@ TEST(SandboxBinary, WritesTheTrustIntoTheProfile) {
     } else {
       EXPECT_FALSE(std::filesystem::exists(config + ".client.pem"));
     }
-    const auto r = testsupport::RunQuorctl({"lookup", NewGuid()}, {.home = home.path(), .ca_file = ""});
+    const auto r = testsupport::RunQuorctl({"lookup", NewGuid()}, {.home = home.path()});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("\tStatus: 404\n"), std::string::npos) << r.out;
     EXPECT_NE(r.trace.find("* trust: cafile " + info["ca"] + "\n"), std::string::npos) << r.trace;

@@ -23,7 +23,6 @@ class FleetSafetyTest : public SandboxProfileTest {
   // no controlling terminal.
   testsupport::ProcessResult Quorctl(const std::vector<std::string>& args) {
     return testsupport::RunQuorctl(args, {.home = home_.path(),
-                                          .ca_file = server_->ca_file(),
                                           .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer},
                                           .env = {{"QUORCTL_DEBUG", ""}},
                                           .options = {.timeout = 120s}});

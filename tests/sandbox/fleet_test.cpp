@@ -25,7 +25,6 @@ class FleetTest : public SandboxProfileTest {
     home_.Write("ids.txt", lines);
     args.insert(args.end(), {"--from", home_.File("ids.txt")});
     return testsupport::RunQuorctl(args, {.home = home_.path(),
-                                          .ca_file = server_->ca_file(),
                                           .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer},
                                           .options = {.timeout = 60s}});
   }
@@ -137,7 +136,6 @@ TEST_F(FleetTest, InterruptedRunResumesWithoutGapOrRepeat) {
   home_.Write("ids.txt", lines);
   testsupport::Environment env = testsupport::BaseEnvironment();
   env["HOME"] = home_.path();
-  env["SSL_CERT_FILE"] = server_->ca_file();
   env["Q"] = testsupport::QuorctlBinary();
   // Interrupts once the first result is out, so the run is surely under way.
   const std::string script =
@@ -155,7 +153,7 @@ TEST_F(FleetTest, InterruptedRunResumesWithoutGapOrRepeat) {
 
   const auto second = testsupport::RunQuorctl(
       {"-o", "json", "register", "--from", "ids.txt", "--skip", skip},
-      {.home = home_.path(), .ca_file = server_->ca_file(), .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer}});
+      {.home = home_.path(), .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer}});
   EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
   std::vector<std::string> ids = ResultIds(out1);
   for (const auto& id : ResultIds(second.out)) ids.push_back(id);

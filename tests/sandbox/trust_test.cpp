@@ -63,6 +63,7 @@ class TrustTest : public QuorctlTest {
 TEST_F(TrustTest, CafileReplacesTheEnvironmentsCAs) {
   env_["SSL_CERT_FILE"] = other_.ca_file();
   env_["SSL_CERT_DIR"] = other_.ca_dir();
+  Profile({});
   const std::string refused = Refused();
   EXPECT_NE(refused.find("certificate"), std::string::npos) << refused;
 

@@ -51,7 +51,9 @@ void ExpectNothingRaw(const ProcessResult& r) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-std::string ProfileYaml(const std::string& host) { return TestProfile("https://" + host + "/alpha"); }
+std::string ProfileYaml(const std::string& host, const std::string& ca_file) {
+  return TestProfile("https://" + host + "/alpha", ca_file);
+}
 
 std::string RawControl(std::string_view text) {
   if (auto bad = support::FindInvalidUTF8(text); bad != std::string_view::npos) {

@@ -20,8 +20,9 @@ namespace testsupport::hostile {
 inline constexpr const char* kId = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
 inline const std::vector<std::string> kTokens = TestSecrets();
 
-// The test profile (tests/testsupport/profile.h) for the server at `host`.
-std::string ProfileYaml(const std::string& host);
+// The test profile (tests/testsupport/profile.h) for the server at `host`,
+// trusting the CA in `ca_file`.
+std::string ProfileYaml(const std::string& host, const std::string& ca_file);
 
 // What would reach the terminal raw: C0 controls other than tab and line
 // feed, DEL, C1 controls and bytes that are not UTF-8. Empty when clean.

@@ -156,7 +156,6 @@ bool IsTraceLine(std::string_view line) {
 ProcessResult RunQuorctl(const std::vector<std::string>& args, const QuorctlRun& run) {
   Environment env = BaseEnvironment();
   env["HOME"] = run.home;
-  env["SSL_CERT_FILE"] = run.ca_file;
   env["QUORCTL_DEBUG"] = "1";
   for (const auto& [name, value] : run.env) env[name] = value;
   ProcessOptions options = run.options;

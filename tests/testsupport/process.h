@@ -64,8 +64,9 @@ class SpawnArrays {
 
 // How to run the built quorctl against a test server.
 struct QuorctlRun {
-  std::string home;     // HOME, and the working directory unless options.cwd says otherwise
-  std::string ca_file;  // SSL_CERT_FILE
+  // HOME, and the working directory unless options.cwd says otherwise. The
+  // profile there names the CA that vouches for the test server (cafile).
+  std::string home;
   // Tokens the run is given, from any source: the test fails if one shows up
   // on standard output, standard error or in a trace line.
   std::vector<std::string> secrets;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sandbox/profile.h"
+#include "support/quote.h"
 
 namespace testsupport {
 
@@ -18,9 +19,12 @@ inline std::vector<std::string> TestSecrets() {
   return {kTestTokens.admin, kTestTokens.superadmin, kTestTokens.manufacturer};
 }
 
-// A configuration whose "development" profile has `dsn` and kTestTokens.
-inline std::string TestProfile(const std::string& dsn) {
-  return sandbox::ProfileEntry("development", dsn, kTestTokens);
+// A configuration whose "development" profile has `dsn` and kTestTokens, and
+// trusts the CA in `ca_file` when given (the test server's own).
+inline std::string TestProfile(const std::string& dsn, const std::string& ca_file = "") {
+  std::string yaml = sandbox::ProfileEntry("development", dsn, kTestTokens);
+  if (!ca_file.empty()) yaml += "  cafile: " + support::Quote(ca_file) + "\n";
+  return yaml;
 }
 
 }  // namespace testsupport

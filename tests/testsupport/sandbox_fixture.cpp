@@ -128,7 +128,8 @@ std::string PreloadedLines(std::size_t from, std::size_t to) {
 
 void SandboxProfileTest::Serve(const sandbox::FaultOptions& faults, std::size_t preload) {
   Restart(faults, preload);
-  ASSERT_EQ(sandbox::WriteProfile(home_.File(".quorctl.yaml"), server_->url(), kTokens, sandbox::Existing::kReplace),
+  ASSERT_EQ(sandbox::WriteProfile(home_.File(".quorctl.yaml"), server_->url(), kTokens, sandbox::Existing::kReplace,
+                                  {.cafile = server_->ca_file()}),
             nullptr);
 }
 

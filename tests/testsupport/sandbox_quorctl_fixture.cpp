@@ -8,7 +8,8 @@ namespace sandboxtest {
 
 void QuorctlTest::WriteProfile(const std::string& dsn) {
   config_ = home_.File(".quorctl.yaml");
-  ASSERT_EQ(sandbox::WriteProfile(config_, dsn, kTokens, sandbox::Existing::kReplace), nullptr);
+  ASSERT_EQ(sandbox::WriteProfile(config_, dsn, kTokens, sandbox::Existing::kReplace, {.cafile = server_->ca_file()}),
+            nullptr);
 }
 
 testsupport::ProcessResult QuorctlTest::Run(const std::vector<std::string>& args, const std::string& input,
@@ -18,7 +19,6 @@ testsupport::ProcessResult QuorctlTest::Run(const std::vector<std::string>& args
   testsupport::Environment all = env_;
   for (const auto& [name, value] : env) all[name] = value;
   auto r = testsupport::RunQuorctl(args, {.home = home_.path(),
-                                          .ca_file = server_->ca_file(),
                                           .secrets = secrets,
                                           .env = all,
                                           .options = {.stdin_text = input}});

@@ -20,7 +20,8 @@ class QuorctlTest : public SandboxTest {
     WriteProfile(server_->url());
   }
 
-  // The profile's dsn: the sandbox, or a server in front of it.
+  // The profile's dsn: the sandbox, or a server in front of it; the profile
+  // trusts the sandbox's CA (cafile), which a server in front shares.
   void WriteProfile(const std::string& dsn);
 
   // quorctl with the profile and `env_` and `env` on top of the usual
