@@ -166,8 +166,11 @@ Error Translate(const support::Error& err, Statuses statuses) {
   }
   if (const models::Error* first = FirstError(typed->ErrorPayload())) {
     Error e{first->Title, first->Detail, first->Status};
-    // The default answer stands for every status the route does not list.
-    if (typed->IsDefault()) e.Received = AnswerSaid(status, typed->ErrorPayload(), typed->Reason());
+    // The default answer stands for every status the route does not list: an
+    // error object that names no status leaves JSON mode the answer's own.
+    if (typed->IsDefault() && first->Status == 0) {
+      e.Received = AnswerSaid(status, typed->ErrorPayload(), typed->Reason());
+    }
     return e;
   }
   // The answer names no error object: report the answer itself.

@@ -159,6 +159,21 @@ TEST_F(JsonErrors, TheAnswersStatusWinsAndItsTextsAreTerminalSafe) {
                    "\n");
 }
 
+// register's route documents every error status: its error object's own
+// status stands, as the text says it; only an object without one leaves the
+// answer's.
+TEST_F(JsonErrors, RegistersDefaultAnswerKeepsTheErrorsOwnStatus) {
+  const Command reg = Commands()[3];
+  Serve(reg, Answer(503, "application/vnd.api+json", ErrorBody(599, "Busy", "Later")));
+  EXPECT_EQ(Quorctl({"-o", "json", "register", kId}).out,
+            R"({"error":{"status":599,"title":"Busy","detail":"Later"}})"
+            "\n");
+  Serve(reg, Answer(503, "application/vnd.api+json", ErrorBody(0, "Busy", "Later")));
+  EXPECT_EQ(Quorctl({"-o", "json", "register", kId}).out,
+            R"({"error":{"status":503,"title":"Busy","detail":"Later"}})"
+            "\n");
+}
+
 // No answer, or one that could not be read, stays -1 with the failure's text.
 TEST_F(JsonErrors, NoAnswerOrAnUnreadableOneStaysMinusOne) {
   const Command lookup = Commands()[0];
