@@ -83,7 +83,7 @@ TEST_F(QuorctlTest, ProfileTokensFromFiles) {
   home_.Write("secrets/manufacturer", kTokens.manufacturer);
   home_.Write(".quorctl.yaml", "development:\n  dsn: " + server_->url() +
                                    "\n  admintoken_file: secrets/admin\n  superadmintoken_file: secrets/superadmin\n"
-                                   "  mfrtoken_file: secrets/manufacturer\n");
+                                   "  mfrtoken_file: secrets/manufacturer\n  cafile: " + server_->ca_file() + "\n");
   const std::string g = NewGuid();
   Register(g);
   EXPECT_EQ(Ok({"lookup", g}).substr(0, 19), "Appliance Details:\n");
