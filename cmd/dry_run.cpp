@@ -8,13 +8,11 @@ std::string Found(const quorsvc::Appliance& a) { return "registered " + EscapedL
 
 // What a failed lookup says, on one line.
 std::string Why(const quorsvc::Error& err) {
-  const std::int64_t status = err.Received ? err.Received->Status : err.Status;
-  if (status == 404) return "appliance not found (404)";
-  const std::string title = err.Received ? err.Received->Title : err.Title;
-  const std::string detail = err.Received ? err.Received->Detail : err.Detail;
-  std::string text = EscapedLine(title);
-  if (!detail.empty()) text += ": " + EscapedLine(detail);
-  if (status > 0) text += " (" + std::to_string(status) + ")";
+  const quorsvc::Error::Answer shown = Reported(err);
+  if (shown.Status == 404) return "appliance not found (404)";
+  std::string text = EscapedLine(shown.Title);
+  if (!shown.Detail.empty()) text += ": " + EscapedLine(shown.Detail);
+  if (shown.Status > 0) text += " (" + std::to_string(shown.Status) + ")";
   return text;
 }
 
@@ -30,7 +28,7 @@ void DryRunLine(Invocation& inv, const std::string& command) {
   const std::string line = "line " + std::to_string(inv.line ? inv.line->number : 0) + ": ";
   const std::string target = command + " " + inv.UUIDText();
   const auto found = inv.service.Lookup(inv.uuid);
-  const bool missing = !found.ok() && (found.err->Received ? found.err->Received->Status : found.err->Status) == 404;
+  const bool missing = !found.ok() && Reported(*found.err).Status == 404;
 
   if (command == "register" && (found.ok() || missing)) {
     if (found.ok()) {
@@ -66,8 +64,6 @@ void DryRunLine(Invocation& inv, const std::string& command) {
 }
 
 namespace {
-
-std::string CommandName(const ServiceCommand& row) { return row.text.use.substr(0, row.text.use.find(' ')); }
 
 ServiceCommand WithLookup(const ServiceCommand& row) {
   ServiceCommand lookup = row;

@@ -33,7 +33,7 @@ bool Asks(const ServiceCommand& row, const FleetFlags& flags) {
 // saying so is written and the run ends with status 1.
 support::Result<bool> GoAhead(App& app, const ServiceCommand& row, const FleetFlags& flags,
                               std::optional<std::int64_t> lines) {
-  const Question question{row.text.use.substr(0, row.text.use.find(' ')), row.takes_away, flags.from, lines,
+  const Question question{CommandName(row), row.takes_away, flags.from, lines,
                           app.settings.environment, ServiceURL(app.settings.dsnUrl)};
   auto answer = Confirm(app.ctx, question, *app.ctx.err);
   if (!answer.ok()) return answer.err;

@@ -212,6 +212,12 @@ Json FleetLineJson(const FleetLine& line, const char* key, Json value) {
   return Json{{"line", line.number}, {"args", line.args}, {key, std::move(value)}};
 }
 
+quorsvc::Error::Answer Reported(const quorsvc::Error& err) {
+  return err.Received ? *err.Received : quorsvc::Error::Answer{err.Status, err.Title, err.Detail};
+}
+
+std::string CommandName(const ServiceCommand& row) { return row.text.use.substr(0, row.text.use.find(' ')); }
+
 void Invocation::PrintJson(const Json& value) const {
   out << DumpJson(line ? FleetLineJson(*line, "result", value) : value) << "\n";
 }
@@ -219,10 +225,8 @@ void Invocation::PrintJson(const Json& value) const {
 void Invocation::Fail(const quorsvc::Error& err, const std::string& heading) const {
   failed = true;
   if (json()) {
-    // What the server said, when it answered a status the command does not translate.
-    Json error = err.Received ? Json{{"status", err.Received->Status}, {"title", err.Received->Title},
-                                     {"detail", err.Received->Detail}}
-                              : Json{{"status", err.Status}, {"title", err.Title}, {"detail", err.Detail}};
+    const quorsvc::Error::Answer shown = Reported(err);
+    Json error = {{"status", shown.Status}, {"title", shown.Title}, {"detail", shown.Detail}};
     out << DumpJson(line ? FleetLineJson(*line, "error", std::move(error)) : Json{{"error", error}}) << "\n";
     return;
   }

@@ -66,6 +66,10 @@ struct FleetLine {
 // An "error" value gets the attempts of the line's last request as well.
 Json FleetLineJson(const FleetLine& line, const char* key, Json value);
 
+// What JSON mode reports of a failure: what the server said when the command
+// does not translate its answer's status, else the translated fields.
+quorsvc::Error::Answer Reported(const quorsvc::Error& err);
+
 // What a command's own work gets once the common steps have passed.
 struct Invocation {
   App& app;
@@ -118,6 +122,9 @@ struct ServiceCommand {
 // The checks every argument list passes before anything is sent, in the order
 // the command runs them: count, UUID, the row's own check.
 support::Result<support::UUID> CheckArguments(const ServiceCommand& row, const std::vector<std::string>& args);
+
+// The command's name: the first word of its use line.
+std::string CommandName(const ServiceCommand& row);
 
 // What every Service of a command starts from: the profile's DSN, `token`,
 // the world's client (null: libcurl), the request time-out, and the trace when
