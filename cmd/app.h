@@ -68,6 +68,8 @@ struct App {
   bool service_failed = false;
   // Set when a fleet run was interrupted: exit status 130.
   bool interrupted = false;
+  // Set when a fleet run has said that standard output failed.
+  bool output_failure_reported = false;
 
   // Standard output carries only JSON.
   bool json() const { return settings.output == "json"; }

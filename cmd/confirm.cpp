@@ -1,11 +1,11 @@
 #include "cmd/confirm.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <ostream>
 
 #include "support/quote.h"
@@ -15,13 +15,9 @@ namespace cmd {
 
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
-
 // /dev/tty, read a byte at a time so nothing after the answer is consumed.
-// Ctrl-C while it waits ends the read instead of the process, so the run can
-// say what happened and exit with its own status.
+// Ctrl-C while it waits halts the run's stop, which ends the read instead of
+// the process, so the run can say what happened and exit with its own status.
 class ControllingTerminal : public Terminal {
  public:
   explicit ControllingTerminal(int fd) : fd_(fd) {}
@@ -36,32 +32,42 @@ class ControllingTerminal : public Terminal {
     }
   }
 
-  Read ReadLine(std::string& line) override {
+  Read ReadLine(std::string& line, support::Stop& stop) override {
     line.clear();
-    g_interrupted.store(false);
-    // No SA_RESTART: the signal ends the blocked read with EINTR.
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    struct sigaction old {};
-    sigaction(SIGINT, &sa, &old);
+    // The stop wakes the wait through a pipe of its own.
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return Read::kEnd;
     Read outcome = Read::kLine;
-    for (;;) {
-      char c = 0;
-      const ssize_t n = read(fd_, &c, 1);
-      if (g_interrupted.load()) {
-        outcome = Read::kInterrupted;
-        break;
+    {
+      support::Stop::Watch watch(stop, [fd = wake[1]] {
+        const char byte = 's';
+        [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
+      });
+      for (;;) {
+        if (stop.Halted()) {
+          outcome = Read::kInterrupted;
+          break;
+        }
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+          if (errno == EINTR) continue;
+          outcome = Read::kEnd;
+          break;
+        }
+        if (fds[1].revents != 0) continue;  // the stop: seen at the top
+        char c = 0;
+        const ssize_t n = read(fd_, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          outcome = Read::kEnd;
+          break;
+        }
+        if (c == '\n') break;
+        line.push_back(c);
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        outcome = Read::kEnd;
-        break;
-      }
-      if (c == '\n') break;
-      line.push_back(c);
     }
-    sigaction(SIGINT, &old, nullptr);
+    close(wake[0]);
+    close(wake[1]);
     return outcome;
   }
 
@@ -96,7 +102,7 @@ std::string QuestionText(const Question& q) {
          support::TerminalSafeLine(q.service) + "). Type " + support::Quote(q.command) + " to go on: ";
 }
 
-support::Result<Confirmation> Confirm(const Context& ctx, const Question& q, std::ostream& err) {
+support::Result<Confirmation> Confirm(const Context& ctx, const Question& q, support::Stop& stop, std::ostream& err) {
   std::unique_ptr<Terminal> terminal = ctx.open_terminal ? ctx.open_terminal() : nullptr;
   if (!terminal) {
     return support::NewError(q.command + " --from asks before it changes anything, and there is no terminal to ask "
@@ -104,7 +110,7 @@ support::Result<Confirmation> Confirm(const Context& ctx, const Question& q, std
   }
   terminal->Write(QuestionText(q));
   std::string answer;
-  const Terminal::Read read = terminal->ReadLine(answer);
+  const Terminal::Read read = terminal->ReadLine(answer, stop);
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
   if (read == Terminal::Read::kLine && answer == q.command) return Confirmation::kGoOn;
   // The terminal's cursor sits after the question or a ^C: end its line.

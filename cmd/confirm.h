@@ -35,7 +35,9 @@ enum class Confirmation { kGoOn, kDeclined };
 
 // Asks once. Declined (any other answer, the end of input, Ctrl-C): one line
 // saying so on `err`. No terminal to ask on: an error that names --yes.
-support::Result<Confirmation> Confirm(const Context& ctx, const Question& question, std::ostream& err);
+// `stop` is the run's: an interrupt while the question waits halts it.
+support::Result<Confirmation> Confirm(const Context& ctx, const Question& question, support::Stop& stop,
+                                      std::ostream& err);
 
 // The process's controlling terminal (/dev/tty); null when it has none.
 std::unique_ptr<Terminal> OpenControllingTerminal();

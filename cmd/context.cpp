@@ -1,51 +1,127 @@
 #include "cmd/context.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "cmd/confirm.h"
+#include "support/fd_output.h"
 
 namespace cmd {
 
 namespace {
 
-// The one count a signal handler can reach.
-std::atomic<int> g_signals{0};
+// The write end of the pipe a signal handler reaches the watcher through; -1
+// while no run listens.
+std::atomic<int> g_signal_pipe{-1};
 
-extern "C" void OnSignal(int) { g_signals.fetch_add(1); }
+extern "C" void OnSignal(int) {
+  const int saved = errno;
+  const int fd = g_signal_pipe.load();
+  if (fd >= 0) {
+    const char byte = 'i';
+    [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
+  }
+  errno = saved;
+}
 
-// SIGINT and SIGTERM counted while a run listens, then handled as before.
+// SIGINT and SIGTERM passed to the run's stop while a run listens, by a
+// thread that waits on a pipe the handler writes to: a handler may take no
+// lock, the stop's waiters need one. SA_RESTART, so that a signal fails no
+// read or write under way.
 class SignalInterrupts final : public Interrupts {
  public:
-  void Listen() override {
-    g_signals.store(0);
+  void Listen(support::Stop& stop) override {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+    g_signal_pipe.store(write_fd_);
+    watcher_ = std::thread([fd = read_fd_, &stop] {
+      char byte = 0;
+      for (;;) {
+        const ssize_t n = read(fd, &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || byte == 'q') return;
+        stop.Interrupt();
+      }
+    });
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
+    sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &old_int_);
     sigaction(SIGTERM, &sa, &old_term_);
   }
   void Unlisten() override {
+    if (write_fd_ < 0) return;
     sigaction(SIGINT, &old_int_, nullptr);
     sigaction(SIGTERM, &old_term_, nullptr);
+    g_signal_pipe.store(-1);
+    const char quit = 'q';
+    while (write(write_fd_, &quit, 1) < 0 && errno == EINTR) {
+    }
+    watcher_.join();
+    close(read_fd_);
+    close(write_fd_);
+    read_fd_ = write_fd_ = -1;
   }
-  int Count() const override { return g_signals.load(); }
 
  private:
   struct sigaction old_int_ {};
   struct sigaction old_term_ {};
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  std::thread watcher_;
 };
 
 }  // namespace
 
+void RaisedInterrupts::Raise() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (stop_) {
+    stop_->Interrupt();
+  } else {
+    ++pending_;
+  }
+}
+
+void RaisedInterrupts::Listen(support::Stop& stop) {
+  std::lock_guard<std::mutex> lock(mu_);
+  stop_ = &stop;
+  for (; pending_ > 0; --pending_) stop.Interrupt();
+}
+
+void RaisedInterrupts::Unlisten() {
+  std::lock_guard<std::mutex> lock(mu_);
+  stop_ = nullptr;
+}
+
+std::string OutputFailure(const Context& ctx) {
+  const int error = ctx.out_error ? ctx.out_error() : 0;
+  return std::string("cannot write standard output: ") + (error != 0 ? std::strerror(error) : "write error");
+}
+
 Context ProcessContext() {
   Context ctx;
+  // Our own buffer over descriptor 1, so that a failed write is seen with its
+  // reason; standard error and input flush it first, as they did std::cout.
+  static support::FdOutputBuf out_buf(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1);
+  static std::ostream out(&out_buf);
+  std::cerr.tie(&out);
+  std::cin.tie(&out);
   ctx.in = &std::cin;
-  ctx.out = &std::cout;
+  ctx.out = &out;
   ctx.err = &std::cerr;
+  ctx.out_error = [] { return out_buf.error(); };
   ctx.stdin_fd = STDIN_FILENO;
   ctx.interrupts = std::make_shared<SignalInterrupts>();
   ctx.stdin_is_terminal = isatty(STDIN_FILENO) == 1;

@@ -8,10 +8,12 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/stop.h"
 #include "support/trust.h"
 
 namespace runtime {
@@ -29,50 +31,59 @@ class Terminal {
 
   virtual ~Terminal() = default;
   virtual void Write(std::string_view text) = 0;
-  // One line without its line end; kEnd at the end of input, kInterrupted on Ctrl-C.
-  virtual Read ReadLine(std::string& line) = 0;
+  // One line without its line end; kEnd at the end of input, kInterrupted
+  // once `stop` is halted (Ctrl-C while it waits).
+  virtual Read ReadLine(std::string& line, support::Stop& stop) = 0;
 };
 
-// The operator's interrupts (SIGINT, SIGTERM) as a fleet run sees them. They
-// are counted only while a run listens (InterruptScope); otherwise they act as
-// they always have, ending the process.
+// The operator's interrupts (SIGINT, SIGTERM) as a run sees them. While a run
+// listens, each one reaches the run's stop at once (support::Stop::Interrupt:
+// the first halts, a later one aborts); otherwise they act as they always
+// have, ending the process.
 class Interrupts {
  public:
   virtual ~Interrupts() = default;
-  virtual void Listen() = 0;
+  virtual void Listen(support::Stop& stop) = 0;
   virtual void Unlisten() = 0;
-  // Interrupts since listening began.
-  virtual int Count() const = 0;
 };
 
 class InterruptScope {
  public:
-  explicit InterruptScope(Interrupts& interrupts) : interrupts_(interrupts) { interrupts_.Listen(); }
-  ~InterruptScope() { interrupts_.Unlisten(); }
+  // `interrupts` may be null: nothing interrupts the run.
+  InterruptScope(Interrupts* interrupts, support::Stop& stop) : interrupts_(interrupts) {
+    if (interrupts_) interrupts_->Listen(stop);
+  }
+  ~InterruptScope() {
+    if (interrupts_) interrupts_->Unlisten();
+  }
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;
 
  private:
-  Interrupts& interrupts_;
+  Interrupts* interrupts_;
 };
 
-// Interrupts that a call raises, for a run in-process: raised before the run
-// listens, they count as well.
+// Interrupts that a call raises, for a run in-process, from any thread and at
+// any point: raised before the run listens, they reach it as it starts.
 class RaisedInterrupts final : public Interrupts {
  public:
-  void Raise() { count_.fetch_add(1); }
-  void Listen() override {}
-  void Unlisten() override {}
-  int Count() const override { return count_.load(); }
+  void Raise();
+  void Listen(support::Stop& stop) override;
+  void Unlisten() override;
 
  private:
-  std::atomic<int> count_{0};
+  std::mutex mu_;
+  int pending_ = 0;                 // raised while nobody listened
+  support::Stop* stop_ = nullptr;  // the listening run's
 };
 
 struct Context {
   std::istream* in = nullptr;
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
+  // Why writing `out` failed, once it has: an errno (EPIPE, ENOSPC, EIO);
+  // 0, or null: unknown.
+  std::function<int()> out_error;
   // The descriptor behind `in`, for reading from a terminal without echo.
   int stdin_fd = -1;
   bool stdin_is_terminal = false;
@@ -100,6 +111,10 @@ struct Context {
   // (cron, CI, a process without one).
   std::function<std::unique_ptr<Terminal>()> open_terminal;
 };
+
+// "cannot write standard output: Broken pipe": what the tool says once `out`
+// went bad.
+std::string OutputFailure(const Context& ctx);
 
 // The real process: its standard streams, environment, working directory and
 // its SIGINT and SIGTERM. Only the program entries call this.

@@ -77,17 +77,17 @@ ServiceCommand WithLookup(const ServiceCommand& row) {
 }  // namespace
 
 DryRunLineRunner::DryRunLineRunner(App& app, const ServiceCommand& row, const std::optional<std::string>& token,
-                                   int workers, int retries, double rate, std::mutex& stderr_lock)
+                                   int workers, int retries, double rate, std::shared_ptr<support::Stop> stop,
+                                   SharedStderr& err)
     : app_(app),
       row_(row),
       lookup_row_(WithLookup(row)),
-      lookups_(app, lookup_row_, token, workers, retries, rate, stderr_lock) {}
+      lookups_(app, lookup_row_, token, workers, retries, rate, std::move(stop), err) {}
 
-LineResult DryRunLineRunner::Run(int worker, const InputLine& input) {
-  const auto id = input.too_long ? support::Result<support::UUID>(support::NewError(
-                                       "Line longer than " + std::to_string(kMaxLineBytes) + " bytes."))
+LineResult DryRunLineRunner::Run(int worker, const InputLine& input, const std::function<void()>& started) {
+  const auto id = input.too_long ? support::Result<support::UUID>(support::NewError(LineTooLongText()))
                                  : CheckArguments(row_, input.args);
-  if (id.ok()) return lookups_.Run(worker, input);
+  if (id.ok()) return lookups_.Run(worker, input, started);
   // What the run would refuse, said as a dry run says it.
   if (app_.json()) return LineResult{RefusedLine(app_, FleetLine{input.number, input.args, nullptr, nullptr}, id.err)};
   return LineResult{"line " + std::to_string(input.number) + ": would fail: invalid line: " + EscapedLine(id.err->Error()) +

@@ -20,11 +20,9 @@ class DryRunLineRunner : public LineRunner {
  public:
   // `token` is the one the lookups send: the admin token.
   DryRunLineRunner(App& app, const ServiceCommand& row, const std::optional<std::string>& token, int workers,
-                   int retries, double rate, std::mutex& stderr_lock);
+                   int retries, double rate, std::shared_ptr<support::Stop> stop, SharedStderr& err);
 
-  LineResult Run(int worker, const InputLine& line) override;
-  void StopWaiting() override { lookups_.StopWaiting(); }
-  void AbortRequests() override { lookups_.AbortRequests(); }
+  LineResult Run(int worker, const InputLine& line, const std::function<void()>& started) override;
   std::int64_t Retries() const override { return lookups_.Retries(); }
 
  private:

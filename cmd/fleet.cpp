@@ -32,14 +32,21 @@ bool Asks(const ServiceCommand& row, const FleetFlags& flags) {
 // Asks before the run. False when the operator did not say to go on: the line
 // saying so is written and the run ends with status 1.
 support::Result<bool> GoAhead(App& app, const ServiceCommand& row, const FleetFlags& flags,
-                              std::optional<std::int64_t> lines) {
+                              std::optional<std::int64_t> lines, support::Stop& stop) {
   const Question question{CommandName(row), row.takes_away, flags.from, lines,
                           app.settings.environment, ServiceURL(app.settings.dsnUrl)};
-  auto answer = Confirm(app.ctx, question, *app.ctx.err);
+  auto answer = Confirm(app.ctx, question, stop, *app.ctx.err);
   if (!answer.ok()) return answer.err;
   if (answer.value == Confirmation::kGoOn) return true;
   app.service_failed = true;
   return false;
+}
+
+// What --failed gets for a line that cannot be run again as it was read: a
+// comment, which --from passes over, naming the line and why.
+std::string FailedFileLine(const InputLine& line) {
+  if (line.too_long) return "# line " + std::to_string(line.number) + " was not run: " + LineTooLongText();
+  return line.text;
 }
 
 }  // namespace
@@ -56,13 +63,14 @@ support::Result<int> SingleRunRetries(const App& app, const FleetFlags& flags) {
   return static_cast<int>(*retries);
 }
 
-support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags,
-                        const std::optional<std::string>& token, const std::vector<std::string>& args) {
+support::Result<FleetSettings> CheckFleetRun(const FleetFlags& flags, const std::vector<std::string>& args) {
   if (!args.empty())
     return support::NewError("--from takes the arguments of each run from its lines; give none after the command");
-  auto settings = ParseFleetFlags(flags);
-  if (!settings.ok()) return settings.err;
-  const FleetSettings& s = settings.value;
+  return ParseFleetFlags(flags);
+}
+
+support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags, const FleetSettings& s,
+                        const std::optional<std::string>& token) {
   auto input = LineInput::Open(app.ctx, flags.from, s.skip);
   if (!input.ok()) return input.err;
   std::unique_ptr<FailedLines> failed_lines;
@@ -71,13 +79,16 @@ support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& f
     if (!opened.ok()) return opened.err;
     failed_lines = std::move(opened.value);
   }
+  // One stop for the question and the run: the operator's interrupts reach
+  // it from here on, and so does everything that waits.
+  const auto stop = std::make_shared<support::Stop>();
+  InterruptScope listening(app.ctx.interrupts.get(), *stop);
   // Counted first for the question and for the progress line's total.
   const bool asks = Asks(row, flags);
   std::optional<std::int64_t> total;
-  if (input.value->regular() && (asks || app.ctx.stderr_is_terminal))
-    total = CountRunningLines(app.ctx, flags.from, s.skip);
+  if (asks || app.ctx.stderr_is_terminal) total = input.value->CountRunningLines();
   if (asks) {
-    auto go = GoAhead(app, row, flags, total);
+    auto go = GoAhead(app, row, flags, total, *stop);
     if (!go.ok()) return go.err;
     if (!go.value) return nullptr;
   }
@@ -89,17 +100,16 @@ support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& f
   writer.dry_run = s.dry_run;
   if (failed_lines) {
     writer.on_written = [&failed_lines](const FinishedLine& f) {
-      if (f.result.failed) failed_lines->Add(f.line.text);
+      if (f.result.failed) failed_lines->Add(FailedFileLine(f.line));
     };
   }
   std::unique_ptr<LineRunner> runner;
   if (s.dry_run) {
-    runner = std::make_unique<DryRunLineRunner>(app, row, token, s.parallel, s.retries, s.rate, writer.StderrLock());
+    runner = std::make_unique<DryRunLineRunner>(app, row, token, s.parallel, s.retries, s.rate, stop, writer.Stderr());
   } else {
-    runner = std::make_unique<ServiceLineRunner>(app, row, token, s.parallel, s.retries, s.rate, writer.StderrLock());
+    runner = std::make_unique<ServiceLineRunner>(app, row, token, s.parallel, s.retries, s.rate, stop, writer.Stderr());
   }
-  FleetScheduler scheduler(*input.value, *runner, writer, app.ctx.interrupts.get(), s.parallel,
-                           FleetWindow(s.parallel));
+  FleetScheduler scheduler(*input.value, *runner, writer, *stop, s.parallel, FleetWindow(s.parallel));
   scheduler.SetFailureBudget(s.budget);
   RunEnd end = scheduler.Run();
   if (failed_lines) end.failed_file = failed_lines->failure();

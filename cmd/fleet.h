@@ -50,11 +50,18 @@ void AddFleetFlags(Command& command, FleetFlags& flags);
 // 0 when unset.
 support::Result<int> SingleRunRetries(const App& app, const FleetFlags& flags);
 
+struct FleetSettings;
+
+// What was typed for a run with --from, checked before anything is read: no
+// arguments besides the flags, and every fleet flag's value.
+support::Result<FleetSettings> CheckFleetRun(const FleetFlags& flags, const std::vector<std::string>& args);
+
 // Runs `row` once per line of --from. The summary goes to standard error; the
-// exit status comes through `app` (1 when a line failed or the input could not
-// be read to its end, 130 interrupted). An unreadable file or a bad flag is
-// returned as the command's error, before any line runs.
-support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags,
-                        const std::optional<std::string>& token, const std::vector<std::string>& args);
+// exit status comes through `app` (1 when a line failed, the input could not
+// be read to its end or standard output could not be written, 130
+// interrupted). An unreadable file is returned as the command's error, before
+// any line runs.
+support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags, const FleetSettings& settings,
+                        const std::optional<std::string>& token);
 
 }  // namespace cmd

@@ -19,6 +19,9 @@ support::Error CannotRead(const std::string& from, const char* why) {
   return support::NewError("cannot read --from file " + support::Quote(from) + ": " + why);
 }
 
+// A line as read may hold one byte more than the limit: the CR of its line end.
+constexpr std::size_t kRawLineBytes = kMaxLineBytes + 1;
+
 support::Error ReadFailed(const char* why) {
   return support::NewError(std::string("reading the --from input: ") + why);
 }
@@ -74,8 +77,13 @@ std::optional<InputLine> LineInput::Next(const std::atomic<bool>& stop) {
   while (auto raw = NextRaw(stop)) {
     ++number_;
     if (number_ <= skip_) continue;
-    // The CR of a CRLF line end is no part of the line.
-    if (!raw->text.empty() && raw->text.back() == '\r') raw->text.pop_back();
+    // The CR of a CRLF line end is no part of the line, nor of its length:
+    // the raw line holds one byte more than the limit for it.
+    if (!raw->too_long && !raw->text.empty() && raw->text.back() == '\r') raw->text.pop_back();
+    if (raw->text.size() > kMaxLineBytes) {
+      raw->too_long = true;
+      raw->text.resize(kMaxLineBytes);
+    }
     InputLine line{number_, std::move(raw->text), raw->too_long, {}};
     line.args = SplitFields(line.text);
     if (line.args.empty() && !line.too_long) continue;
@@ -92,13 +100,13 @@ std::optional<LineInput::Raw> LineInput::NextRaw(const std::atomic<bool>& stop) 
       if (stream_->bad()) failure_ = ReadFailed("the stream failed");
       return std::nullopt;
     }
-    const bool too_long = text.size() > kMaxLineBytes;
-    if (too_long) text.resize(kMaxLineBytes);
+    const bool too_long = text.size() > kRawLineBytes;
+    if (too_long) text.resize(kRawLineBytes);
     return Raw{std::move(text), too_long};
   }
   Raw line;
   const auto append_capped = [&line](std::string_view piece) {
-    const std::size_t room = kMaxLineBytes - std::min(kMaxLineBytes, line.text.size());
+    const std::size_t room = kRawLineBytes - std::min(kRawLineBytes, line.text.size());
     if (piece.size() > room) line.too_long = true;
     line.text.append(piece.substr(0, room));
   };
@@ -128,7 +136,8 @@ bool LineInput::Fill(const std::atomic<bool>& stop) {
     pollfd p{fd_, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(kInputStopCheckInterval.count()));
     if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-    const ssize_t n = read(fd_, chunk, sizeof chunk);
+    const ssize_t n = positioned_ ? pread(fd_, chunk, sizeof chunk, offset_) : read(fd_, chunk, sizeof chunk);
+    if (n > 0 && positioned_) offset_ += n;
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) {
       failure_ = ReadFailed(std::strerror(errno));
@@ -140,12 +149,17 @@ bool LineInput::Fill(const std::atomic<bool>& stop) {
   }
 }
 
-std::optional<std::int64_t> CountRunningLines(const Context& ctx, const std::string& from, std::int64_t skip) {
-  auto input = LineInput::Open(ctx, from, skip);
-  if (!input.ok() || !input.value->regular()) return std::nullopt;
+std::optional<std::int64_t> LineInput::CountRunningLines() const {
+  if (!regular_ || fd_ < 0) return std::nullopt;
+  LineInput count;
+  count.fd_ = fd_;
+  count.skip_ = skip_;
+  count.positioned_ = true;
+  count.offset_ = 0;
   const std::atomic<bool> never{false};
   std::int64_t lines = 0;
-  while (input.value->Next(never)) ++lines;
+  while (count.Next(never)) ++lines;
+  if (count.failure_) return std::nullopt;
   return lines;
 }
 

@@ -9,6 +9,8 @@
 // first field starts with '#' is a comment.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -57,6 +59,9 @@ class LineInput {
 
   // A regular file: it can be read twice, to count its lines first.
   bool regular() const { return regular_; }
+  // The lines of a regular file that will run, counted over the descriptor
+  // the run reads (whatever its path names by now), without moving it.
+  std::optional<std::int64_t> CountRunningLines() const;
   // Why reading ended early, if it did.
   const support::Error& failure() const { return failure_; }
 
@@ -72,6 +77,9 @@ class LineInput {
 
   int fd_ = -1;
   bool owned_ = false;
+  // Read with pread from `offset_`, leaving the descriptor's own offset alone.
+  bool positioned_ = false;
+  off_t offset_ = 0;
   bool regular_ = false;
   std::istream* stream_ = nullptr;
   std::string buffer_;
@@ -82,8 +90,5 @@ class LineInput {
   support::Error failure_;
 };
 
-// The lines of a regular file that will run: the progress line's total.
-// nullopt when `from` is no regular file.
-std::optional<std::int64_t> CountRunningLines(const Context& ctx, const std::string& from, std::int64_t skip);
 
 }  // namespace cmd

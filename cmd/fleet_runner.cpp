@@ -4,6 +4,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "support/termsafe.h"
+
 namespace cmd {
 
 namespace {
@@ -13,29 +15,54 @@ namespace {
 // workers' exchanges never interleave with each other or the progress line.
 class LineTraceBuffer : public std::stringbuf {
  public:
-  LineTraceBuffer(std::ostream& shared, std::mutex& lock, std::function<std::string()> heading)
-      : shared_(shared), lock_(lock), heading_(std::move(heading)) {}
+  LineTraceBuffer(std::ostream& trace, SharedStderr& err, std::function<std::string()> heading)
+      : trace_(trace), err_(err), heading_(std::move(heading)) {}
 
  protected:
   int sync() override {
     const std::string text = str();
     if (text.empty()) return 0;
     str("");
-    std::lock_guard<std::mutex> hold(lock_);
-    shared_ << heading_() << text << std::flush;
+    err_.Write(trace_, heading_() + text);
     return 0;
   }
 
  private:
-  std::ostream& shared_;
-  std::mutex& lock_;
+  std::ostream& trace_;
+  SharedStderr& err_;
   std::function<std::string()> heading_;
 };
 
 }  // namespace
 
+void SharedStderr::Write(std::ostream& to, const std::string& text) {
+  std::lock_guard<std::mutex> hold(mu_);
+  if (&to == &err_) EraseLocked();
+  to << text << std::flush;
+}
+
+void SharedStderr::DrawProgress(const std::string& text) {
+  std::lock_guard<std::mutex> hold(mu_);
+  err_ << "\r\033[K" << text << std::flush;
+  progress_shown_ = true;
+}
+
+void SharedStderr::EraseProgress() {
+  std::lock_guard<std::mutex> hold(mu_);
+  EraseLocked();
+}
+
+void SharedStderr::EraseLocked() {
+  if (!progress_shown_) return;
+  err_ << "\r\033[K" << std::flush;
+  progress_shown_ = false;
+}
+
+std::string LineTooLongText() { return "Line longer than " + std::to_string(kMaxLineBytes) + " bytes."; }
+
 std::string RefusedLine(const App& app, const FleetLine& line, const support::Error& err) {
-  if (!app.json()) return err->Error() + "\n";
+  // The text may quote the line itself: outside text, escaped like any other.
+  if (!app.json()) return support::TerminalSafe(err->Error()) + "\n";
   const Json error = {{"status", -1}, {"title", "Invalid line"}, {"detail", err->Error()}};
   return DumpJson(FleetLineJson(line, "error", error)) + "\n";
 }
@@ -49,13 +76,18 @@ struct ServiceLineRunner::Worker {
 };
 
 ServiceLineRunner::ServiceLineRunner(App& app, const ServiceCommand& row, const std::optional<std::string>& token,
-                                     int workers, int retries, double rate, std::mutex& stderr_lock)
-    : app_(app), row_(row), stderr_lock_(stderr_lock), trace_(TraceStream(app)), pace_(quorsvc::NewPace(rate)) {
+                                     int workers, int retries, double rate, std::shared_ptr<support::Stop> stop,
+                                     SharedStderr& err)
+    : app_(app),
+      row_(row),
+      stderr_(err),
+      stop_(std::move(stop)),
+      pace_(quorsvc::NewPace(rate, stop_)) {
   // Built once, here: the token files are read only when a trace masks their
   // values, and never by workers at once.
   options_ = AppServiceOptions(app, token);
   options_.sessions = quorsvc::NewSessionCache();
-  options_.abort = &aborting_;
+  options_.abort = &stop_->AbortFlag();
   options_.retry.retries = retries;
   options_.retry.pace = pace_;
   options_.retry.on_retry = [this] { retries_.fetch_add(1); };
@@ -69,8 +101,8 @@ ServiceLineRunner::Worker& ServiceLineRunner::ConnectionFor(int index) {
   if (worker.service) return worker;
   quorsvc::ServiceOptions options = options_;
   options.retry.attempts = worker.attempts;
-  if (trace_) {
-    worker.trace_buffer = std::make_unique<LineTraceBuffer>(*trace_, stderr_lock_, [&worker] {
+  if (std::ostream* trace = TraceStream(app_)) {
+    worker.trace_buffer = std::make_unique<LineTraceBuffer>(*trace, stderr_, [&worker] {
       return "* line " + std::to_string(worker.line_number) + ", attempt " +
              std::to_string(quorsvc::LastAttempts(*worker.attempts)) + "\n";
     });
@@ -81,15 +113,14 @@ ServiceLineRunner::Worker& ServiceLineRunner::ConnectionFor(int index) {
   return worker;
 }
 
-LineResult ServiceLineRunner::Run(int index, const InputLine& input) {
+LineResult ServiceLineRunner::Run(int index, const InputLine& input, const std::function<void()>& started) {
   Worker& worker = ConnectionFor(index);
   quorsvc::ResetAttempts(*worker.attempts);
   worker.line_number = input.number;
   FleetLine line{input.number, input.args, [count = worker.attempts] { return quorsvc::LastAttempts(*count); },
                  [count = worker.attempts] { return quorsvc::LastNotRetried(*count); }};
   LineResult result;
-  auto id = input.too_long ? support::Result<support::UUID>(support::NewError(
-                                 "Line longer than " + std::to_string(kMaxLineBytes) + " bytes."))
+  auto id = input.too_long ? support::Result<support::UUID>(support::NewError(LineTooLongText()))
                            : CheckArguments(row_, line.args);
   if (!id.ok()) {
     result.output = RefusedLine(app_, line, id.err);
@@ -97,7 +128,10 @@ LineResult ServiceLineRunner::Run(int index, const InputLine& input) {
   }
   std::ostringstream out;
   Invocation inv{app_, id.value, line.args, out, *worker.service, &line};
-  if (support::Error err = row_.run(inv)) {
+  quorsvc::OnSend(*worker.attempts, started);
+  support::Error err = row_.run(inv);
+  quorsvc::OnSend(*worker.attempts, nullptr);
+  if (err) {
     out << RefusedLine(app_, line, err);
   } else {
     result.failed = inv.failed;
@@ -105,9 +139,5 @@ LineResult ServiceLineRunner::Run(int index, const InputLine& input) {
   result.output = out.str();
   return result;
 }
-
-void ServiceLineRunner::StopWaiting() { quorsvc::StopPace(*pace_); }
-
-void ServiceLineRunner::AbortRequests() { aborting_.store(true); }
 
 }  // namespace cmd

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -20,22 +21,45 @@
 
 namespace cmd {
 
+// Standard error of a fleet run, shared by the progress line, the workers'
+// trace blocks and the summary: one lock, and the progress line erased before
+// anything else is written there.
+class SharedStderr {
+ public:
+  explicit SharedStderr(std::ostream& err) : err_(err) {}
+
+  // Writes `text` whole to `to`, the progress line erased first when `to` is
+  // standard error itself.
+  void Write(std::ostream& to, const std::string& text);
+  // Draws `text` as the progress line, in place of the last one.
+  void DrawProgress(const std::string& text);
+  void EraseProgress();
+
+ private:
+  void EraseLocked();
+
+  std::mutex mu_;
+  std::ostream& err_;
+  bool progress_shown_ = false;
+};
+
 // What one line printed, and whether it failed.
 struct LineResult {
   std::string output;
   bool failed = true;
 };
 
+// A stop reaches a runner through the run's support::Stop, which it is given
+// when it is made: halted, no request starts and every wait ends; aborted,
+// requests under way end too.
 class LineRunner {
  public:
   virtual ~LineRunner() = default;
-  // Runs `line` on worker `worker` (0 to the workers' count - 1).
-  virtual LineResult Run(int worker, const InputLine& line) = 0;
-  // The first interrupt: every wait (the pace, a back-off) ends at once and no
-  // further attempt starts; requests under way finish.
-  virtual void StopWaiting() {}
-  // The second interrupt: requests under way end too.
-  virtual void AbortRequests() {}
+  // Runs `line` on worker `worker` (0 to the workers' count - 1). `started`
+  // is called, once, as the line's first request is about to be sent; a line
+  // that returns without calling it while the run is stopped never started:
+  // it sent nothing, and the scheduler neither writes nor counts it.
+  virtual LineResult Run(int worker, const InputLine& line, const std::function<void()>& started) = 0;
   // Further attempts made over the whole run so far.
   virtual std::int64_t Retries() const { return 0; }
 };
@@ -45,18 +69,19 @@ class LineRunner {
 // or in JSON mode an error object naming the line.
 std::string RefusedLine(const App& app, const FleetLine& line, const support::Error& err);
 
-// The real runner: `row` over a Service per worker, with the run's retries and
-// pace; traces (when QUORCTL_DEBUG asks) are written under `stderr_lock`, one
-// exchange at a time, headed by the line and attempt.
+// The text of a line longer than kMaxLineBytes, for its failure.
+std::string LineTooLongText();
+
+// The real runner: `row` over a Service per worker, with the run's retries,
+// pace and stop; traces (when QUORCTL_DEBUG asks) go to `err` one exchange at
+// a time, headed by the line and attempt.
 class ServiceLineRunner : public LineRunner {
  public:
   ServiceLineRunner(App& app, const ServiceCommand& row, const std::optional<std::string>& token, int workers,
-                    int retries, double rate, std::mutex& stderr_lock);
+                    int retries, double rate, std::shared_ptr<support::Stop> stop, SharedStderr& err);
   ~ServiceLineRunner() override;
 
-  LineResult Run(int worker, const InputLine& line) override;
-  void StopWaiting() override;
-  void AbortRequests() override;
+  LineResult Run(int worker, const InputLine& line, const std::function<void()>& started) override;
   std::int64_t Retries() const override { return retries_.load(); }
 
  private:
@@ -68,10 +93,9 @@ class ServiceLineRunner : public LineRunner {
 
   App& app_;
   const ServiceCommand& row_;
-  std::mutex& stderr_lock_;
-  std::ostream* const trace_;
+  SharedStderr& stderr_;
+  const std::shared_ptr<support::Stop> stop_;
   std::shared_ptr<runtime::Pace> pace_;
-  std::atomic<bool> aborting_{false};
   std::atomic<std::int64_t> retries_{0};
   quorsvc::ServiceOptions options_;  // each worker's Service: one connection, TLS sessions shared
   std::vector<std::unique_ptr<Worker>> workers_;

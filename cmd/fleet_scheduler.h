@@ -2,9 +2,14 @@
 // queue, the workers take them in order and run them, and the calling thread
 // writes the results in input order. Reading waits while the window (lines
 // read but not yet written) is full, so memory stays flat however slow
-// standard output is. A stop (an interrupt, or Stop) ends reading and starting
-// lines; lines under way finish and are written, so the run can resume after
-// the last line written.
+// standard output is.
+//
+// Lines start in input order: a worker takes the next line only once the line
+// before it has started (sent its first request, or finished without one). So
+// when the run's stop halts it (an interrupt, a spent failure budget, a failed
+// write), the lines that started are a prefix of the input: they finish and
+// are written, the rest never started and are neither written nor counted,
+// and the run resumes exactly after the last line written.
 #pragma once
 
 #include <atomic>
@@ -20,12 +25,13 @@
 #include "cmd/fleet_input.h"
 #include "cmd/fleet_runner.h"
 #include "cmd/fleet_writer.h"
+#include "support/stop.h"
 
 namespace cmd {
 
-// How long the writing thread waits for the next result before it looks at
-// the interrupts (and may redraw the progress line).
-inline constexpr std::chrono::milliseconds kInterruptCheckInterval{100};
+// How long the writing thread waits for the next result before it redraws
+// the progress line.
+inline constexpr std::chrono::milliseconds kProgressCheckInterval{100};
 
 // Lines read but not yet written, at most: enough to keep every worker busy
 // while one slow line holds the output back.
@@ -33,15 +39,13 @@ std::int64_t FleetWindow(int workers);
 
 class FleetScheduler {
  public:
-  // `interrupts` may be null: nothing interrupts the run.
-  FleetScheduler(LineInput& input, LineRunner& runner, OrderedWriter& writer, Interrupts* interrupts, int workers,
+  // `stop` is the run's, shared with the runner; the scheduler halts it
+  // itself for a spent budget and a failed write.
+  FleetScheduler(LineInput& input, LineRunner& runner, OrderedWriter& writer, support::Stop& stop, int workers,
                  std::int64_t window);
 
   // Runs the lines to the end of the input or to a stop; returns how it ended.
   RunEnd Run();
-
-  // Stops reading and starting lines; thread-safe, the first reason stays.
-  void Stop(StopReason why);
 
   // Once `budget` is spent no new line starts (StopReason::kFailureBudget).
   // Judged as each line finishes, in whatever order, so at most the lines
@@ -55,15 +59,15 @@ class FleetScheduler {
   };
 
   void StopLocked(StopReason why);  // with mu_ held
+  bool Stopped() const { return stop_ != StopReason::kNone || run_stop_.Halted(); }  // with mu_ held
   void ReadLines();
   void RunJobs(int worker);
   void WriteInOrder();
-  void CheckInterrupts();
 
   LineInput& input_;
   LineRunner& runner_;
   OrderedWriter& writer_;
-  Interrupts* const interrupts_;
+  support::Stop& run_stop_;
   const int workers_;
   const std::int64_t window_;
 
@@ -77,10 +81,10 @@ class FleetScheduler {
   std::int64_t jobs_taken_ = 0;    // by workers, who take them in order
   std::int64_t jobs_written_ = 0;  // the order of the next job to write
   int in_flight_ = 0;
+  bool starting_ = false;  // a line was taken and has not started yet
   bool input_done_ = false;
   StopReason stop_ = StopReason::kNone;
   std::atomic<bool> stop_reading_{false};  // stop_ set, for the input's polling
-  bool waits_stopped_ = false;             // the writer's own: the first interrupt was passed on
   FailureBudget budget_;
   std::int64_t lines_finished_ = 0;  // in any order, for the budget
   std::int64_t lines_failed_ = 0;

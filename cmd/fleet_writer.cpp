@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace cmd {
@@ -18,23 +19,25 @@ std::string Seconds(FleetClock::duration d) {
 }  // namespace
 
 OrderedWriter::OrderedWriter(App& app, std::optional<std::int64_t> total, std::int64_t skip)
-    : app_(app), total_(total), start_(FleetClock::now()), resume_skip_(skip) {}
+    : app_(app), total_(total), start_(FleetClock::now()), stderr_(*app.ctx.err), resume_skip_(skip) {}
 
-void OrderedWriter::Write(const std::vector<FinishedLine>& ready) {
-  if (ready.empty()) return;
-  if (app_.ctx.stdout_is_terminal) {
-    std::lock_guard<std::mutex> hold(stderr_lock_);
-    EraseProgress();
-  }
+bool OrderedWriter::Write(const std::vector<FinishedLine>& ready) {
+  if (output_failed_) return false;
+  if (ready.empty()) return true;
+  if (app_.ctx.stdout_is_terminal) stderr_.EraseProgress();
   std::ostream& out = *app_.ctx.out;
   for (const FinishedLine& f : ready) {
-    out << f.result.output;
+    // Flushed one by one: a line counts as written once it reached the output.
+    if (!(out << f.result.output << std::flush)) {
+      output_failed_ = true;
+      return false;
+    }
     ++written_;
     if (f.result.failed) ++failed_;
     resume_skip_ = f.line.number;
     if (on_written) on_written(f);
   }
-  out << std::flush;
+  return true;
 }
 
 void OrderedWriter::DrawProgress() {
@@ -55,22 +58,12 @@ void OrderedWriter::DrawProgress() {
                   static_cast<long long>(left % 60));
     text += eta;
   }
-  std::lock_guard<std::mutex> hold(stderr_lock_);
-  *app_.ctx.err << "\r\033[K" << text << std::flush;
-  progress_shown_ = true;
-}
-
-void OrderedWriter::EraseProgress() {
-  if (!progress_shown_) return;
-  *app_.ctx.err << "\r\033[K" << std::flush;
-  progress_shown_ = false;
+  stderr_.DrawProgress(text);
 }
 
 void OrderedWriter::Summary(const RunEnd& end) {
   const auto elapsed = FleetClock::now() - start_;
-  std::lock_guard<std::mutex> hold(stderr_lock_);
-  EraseProgress();
-  std::ostream& err = *app_.ctx.err;
+  std::ostringstream err;
   if (end.input_failure) err << "quorctl: " << end.input_failure->Error() << "\n";
   if (end.failed_file) err << "quorctl: " << end.failed_file->Error() << "\n";
   if (dry_run) {
@@ -87,7 +80,14 @@ void OrderedWriter::Summary(const RunEnd& end) {
   // A budget spent is a failed run, not an interrupted one: exit status 1.
   if (end.stopped == StopReason::kFailureBudget)
     err << "quorctl: stopped after " << failed_ << " failed lines; resume with --skip " << resume_skip_ << "\n";
-  if (failed_ > 0 || end.input_failure || end.failed_file) app_.service_failed = true;
+  // So is a run whose results could not all be written: exit status 1.
+  if (end.stopped == StopReason::kOutputFailed) {
+    err << "quorctl: " << OutputFailure(app_.ctx) << "; resume with --skip " << resume_skip_ << "\n";
+    app_.output_failure_reported = true;
+  }
+  if (failed_ > 0 || end.input_failure || end.failed_file || end.stopped == StopReason::kOutputFailed)
+    app_.service_failed = true;
+  stderr_.Write(*app_.ctx.err, err.str());
 }
 
 }  // namespace cmd

@@ -1,8 +1,10 @@
 // What a fleet run shows: the results on standard output in input order, the
 // progress line on a terminal, and the summary. Only the scheduler's writing
-// thread calls it. Standard error has one lock (StderrLock): the progress
-// line, the trace blocks of the workers and the summary all take it, so a
-// redraw never lands inside a trace block.
+// thread calls it. Standard error is shared through one SharedStderr: the
+// progress line, the trace blocks of the workers and the summary all go
+// through it, so a redraw never lands inside a trace block and nothing is
+// written over the progress line. Each result is flushed on its own, so the
+// first failed write names the last line that reached standard output.
 #pragma once
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "cmd/app.h"
 #include "cmd/fleet_input.h"
 #include "cmd/fleet_runner.h"
+#include "support/stop.h"
 
 namespace cmd {
 
@@ -23,12 +26,8 @@ using FleetClock = std::chrono::steady_clock;
 // The progress line is redrawn at most this often.
 inline constexpr std::chrono::milliseconds kProgressRedrawInterval{100};
 
-// Why a run stopped before its input ended.
-enum class StopReason {
-  kNone,           // it did not: every line ran
-  kInterrupted,    // SIGINT or SIGTERM
-  kFailureBudget,  // more lines failed than --max-failures allows
-};
+// Why a run stopped before its input ended (kNone: it did not).
+using StopReason = support::StopReason;
 
 // A line that ran, with what it printed.
 struct FinishedLine {
@@ -50,7 +49,7 @@ class OrderedWriter {
   // the --skip given, the point to resume from until a line is written.
   OrderedWriter(App& app, std::optional<std::int64_t> total, std::int64_t skip);
 
-  std::mutex& StderrLock() { return stderr_lock_; }
+  SharedStderr& Stderr() { return stderr_; }
 
   // Called with each result as it is written, in input order (may be empty).
   std::function<void(const FinishedLine&)> on_written;
@@ -58,29 +57,23 @@ class OrderedWriter {
   bool dry_run = false;
 
   // Writes the results, which continue the input order, erasing the progress
-  // line first when standard output shares its terminal.
-  void Write(const std::vector<FinishedLine>& ready);
+  // line first when standard output shares its terminal. False once standard
+  // output failed: that result and every later one are not written.
+  bool Write(const std::vector<FinishedLine>& ready);
   // Redraws the progress line on a terminal, at most every kProgressRedrawInterval.
   void DrawProgress();
   // The summary on standard error, and the exit status through the App.
   void Summary(const RunEnd& end);
 
-  std::int64_t written() const { return written_; }
-  std::int64_t failed() const { return failed_; }
-  // The --skip that resumes after the last line written.
-  std::int64_t resume_skip() const { return resume_skip_; }
-
  private:
-  void EraseProgress();  // with the lock held
-
   App& app_;
   const std::optional<std::int64_t> total_;
   const FleetClock::time_point start_;  // the rate and the elapsed time count from here
-  std::mutex stderr_lock_;
+  SharedStderr stderr_;
   std::int64_t written_ = 0;
   std::int64_t failed_ = 0;
   std::int64_t resume_skip_;
-  bool progress_shown_ = false;
+  bool output_failed_ = false;
   FleetClock::time_point last_draw_{};
 };
 

@@ -115,6 +115,11 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
     if (!app.json()) *ctx.out << err->Error() << "\n";
     return 255;
   }
+  // Output that could not be written is a failure, whatever else went well.
+  if (!ctx.out->flush()) {
+    if (!app.output_failure_reported) *ctx.err << "quorctl: " << OutputFailure(ctx) << "\n" << std::flush;
+    if (!app.interrupted) return 1;
+  }
   if (app.interrupted) return 130;
   return app.service_failed ? 1 : 0;
 }
@@ -124,9 +129,7 @@ int Execute(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   Context ctx = ProcessContext();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = Run(ctx, args);
-  std::cout.flush();
-  return status;
+  return Run(ctx, args);
 }
 
 }  // namespace cmd

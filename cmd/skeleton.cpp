@@ -5,6 +5,7 @@
 #include "cmd/commands.h"
 #include "cmd/configuration.h"
 #include "cmd/fleet.h"
+#include "cmd/fleet_flags.h"
 #include "cmd/secrets.h"
 #include "support/escape.h"
 #include "support/termsafe.h"
@@ -105,15 +106,19 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
   AddFleetFlags(*c, *fleet);
   c->run = [&app, row = std::move(row), fleet](Command&, const std::vector<std::string>& args) -> support::Error {
     if (!fleet->from.empty()) {
+      // What was typed is checked before any file is read.
+      auto settings = CheckFleetRun(*fleet, args);
+      if (!settings.ok()) return settings.err;
       // Every line uses the same token: it cannot be typed once per appliance.
-      if (row.token == TokenChoice::kOwnOrPrompt && OwnToken(app).empty())
+      // A dry run sends the admin token instead.
+      if (row.token == TokenChoice::kOwnOrPrompt && !fleet->dry_run && OwnToken(app).empty())
         return support::NewError("--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line");
       // Read once for the whole run, before any line is sent.
       if (auto err = ProfileTrust(app)) return err;
       // A dry run only looks appliances up, which takes the admin token.
       auto token = ChooseToken(app, fleet->dry_run ? TokenChoice::kAdmin : row.token);
       if (!token.ok()) return token.err;
-      return RunFleet(app, row, *fleet, token.value, args);
+      return RunFleet(app, row, *fleet, settings.value, token.value);
     }
     auto retries = SingleRunRetries(app, *fleet);
     if (!retries.ok()) return retries.err;

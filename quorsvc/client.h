@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/error.h"
+#include "support/stop.h"
 #include "support/trust.h"
 #include "support/url.h"
 #include "support/uuid.h"
@@ -149,10 +150,9 @@ struct RetryOptions {
 };
 
 // Handles the Services of one run share, opaque to their callers.
-// The pace: at most `rate` requests a second over all (rate <= 0: no limit).
-std::shared_ptr<runtime::Pace> NewPace(double rate);
-// Ends every wait of the pace at once; no retry starts afterwards.
-void StopPace(runtime::Pace& pace);
+// The pace: at most `rate` requests a second over all (rate <= 0: no limit),
+// and nothing waits or starts once `stop` (null: the pace's own) is halted.
+std::shared_ptr<runtime::Pace> NewPace(double rate, std::shared_ptr<support::Stop> stop);
 // TLS sessions that later connections resume.
 std::shared_ptr<runtime::SessionCache> NewSessionCache();
 // The attempts of the last request a Service sent: 0 before any, else 1 + its retries.
@@ -164,6 +164,9 @@ int LastAttempts(const runtime::AttemptCount& count);
 // otherwise.
 std::string LastNotRetried(const runtime::AttemptCount& count);
 void ResetAttempts(runtime::AttemptCount& count);
+// `sent` (may be empty) is told as each attempt passes the pace, just before
+// it goes out.
+void OnSend(runtime::AttemptCount& count, std::function<void()> sent);
 
 // What a Service needs to reach the API for one command.
 struct ServiceOptions {

@@ -53,8 +53,10 @@ std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn, std::sha
   return client::NewAPITransport(dsn.host, base_path, {"https"}, std::move(http));
 }
 
-std::shared_ptr<runtime::Pace> NewPace(double rate) { return std::make_shared<runtime::Pace>(rate); }
-void StopPace(runtime::Pace& pace) { pace.Stop(); }
+std::shared_ptr<runtime::Pace> NewPace(double rate, std::shared_ptr<support::Stop> stop) {
+  return std::make_shared<runtime::Pace>(rate, nullptr, std::move(stop));
+}
+void OnSend(runtime::AttemptCount& count, std::function<void()> sent) { count.on_send = std::move(sent); }
 std::shared_ptr<runtime::SessionCache> NewSessionCache() { return runtime::NewSessionCache(); }
 std::shared_ptr<runtime::AttemptCount> NewAttemptCount() { return std::make_shared<runtime::AttemptCount>(); }
 int LastAttempts(const runtime::AttemptCount& count) { return count.attempts; }

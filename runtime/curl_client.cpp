@@ -41,6 +41,11 @@ struct Exchange {
   CURL* handle = nullptr;
   std::string host;      // as the certificate must name it
   std::string refused;   // why the connection was not used, when it was not
+  // Each time libcurl is about to send the request: more than once when it
+  // sends it again itself over a fresh connection, which only the retry
+  // policy above may decide.
+  int sends = 0;
+  bool resend_refused = false;
   // The certificate the server presented in this transfer's handshake, if
   // there was one: what a failed check describes.
   std::unique_ptr<X509, decltype(&X509_free)> presented{nullptr, X509_free};
@@ -48,16 +53,29 @@ struct Exchange {
   bool certificate_requested = false;
 };
 
-// The Exchange a handshake belongs to, on the SSL_CTX libcurl makes for it.
-int ExchangeIndex() {
+// What the SSL_CTX of a connection points to. A connection outlives the
+// transfer that opened it (it is reused), so the SSL_CTX holds this, which
+// lives as long as the client and so as its connections, and this names the
+// transfer under way, if any.
+struct TransferSlot {
+  Exchange* current = nullptr;
+};
+
+// The TransferSlot a handshake belongs to, on the SSL_CTX libcurl makes for it.
+int SlotIndex() {
   static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
   return index;
+}
+
+Exchange* ExchangeOf(SSL* ssl) {
+  auto* slot = ssl ? static_cast<TransferSlot*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), SlotIndex())) : nullptr;
+  return slot ? slot->current : nullptr;
 }
 
 // Keeps the certificate being verified and changes no verdict.
 int OnVerify(int preverified, X509_STORE_CTX* store) {
   auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-  auto* ex = ssl ? static_cast<Exchange*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ExchangeIndex())) : nullptr;
+  Exchange* ex = ExchangeOf(ssl);
   X509* leaf = X509_STORE_CTX_get0_cert(store);
   if (ex && leaf && (!ex->presented || X509_cmp(ex->presented.get(), leaf) != 0) && X509_up_ref(leaf) == 1) {
     ex->presented.reset(leaf);
@@ -68,7 +86,7 @@ int OnVerify(int preverified, X509_STORE_CTX* store) {
 // Called only when the server asks for a certificate and none is set: the
 // handshake goes on without one, and a failure can say why it may have failed.
 int OnCertificateRequest(SSL* ssl, X509**, EVP_PKEY**) {
-  if (auto* ex = static_cast<Exchange*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ExchangeIndex()))) {
+  if (Exchange* ex = ExchangeOf(ssl)) {
     ex->certificate_requested = true;
   }
   return 0;
@@ -78,11 +96,15 @@ int OnCertificateRequest(SSL* ssl, X509**, EVP_PKEY**) {
 // only watch it.
 CURLcode OnSslContext(CURL*, void* ctx, void* user) {
   auto* ssl_ctx = static_cast<SSL_CTX*>(ctx);
-  SSL_CTX_set_ex_data(ssl_ctx, ExchangeIndex(), user);
+  SSL_CTX_set_ex_data(ssl_ctx, SlotIndex(), user);
   SSL_CTX_set_verify(ssl_ctx, SSL_VERIFY_PEER, OnVerify);
   SSL_CTX_set_client_cert_cb(ssl_ctx, OnCertificateRequest);
   return CURLE_OK;
 }
+
+// What a failure after the request went out adds: nothing below the retry
+// policy sent it again, and the server may have acted on it.
+constexpr const char* kMayHaveArrived = "; it may have reached the server and was not sent again";
 
 // Failures of the checks a certificate must pass: what it showed is worth
 // telling.
@@ -177,6 +199,10 @@ std::string SubjectAltNameFailure(CURL* h, const std::string& host) {
 // nothing.
 int OnConnected(void* user, char*, char*, int, int) {
   auto* ex = static_cast<Exchange*>(user);
+  if (++ex->sends > 1) {
+    ex->resend_refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
   ex->refused = SubjectAltNameFailure(ex->handle, ex->host);
   return ex->refused.empty() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
@@ -302,7 +328,7 @@ class CurlClient : public HTTPClient {
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &ex);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ex);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &slot_);
     SetTrust(h);
     if (options_.sessions && options_.sessions->handle()) curl_easy_setopt(h, CURLOPT_SHARE, options_.sessions->handle());
     SetProxy(h, ex.host);
@@ -322,10 +348,16 @@ class CurlClient : public HTTPClient {
     SetMethodAndBody(h, request);
     SetTimeLimits(h, request, ex);
 
+    slot_.current = &ex;
     const CURLcode rc = curl_easy_perform(h);
+    slot_.current = nullptr;
     if (rc != CURLE_OK) {
-      return support::Error(std::make_shared<const TransportError>(
-          Where(request) + ": " + FailureText(rc, errbuf, ex, request), StageOf(rc)));
+      // A resend refused: the first send went out on a connection that then
+      // closed without an answer.
+      const FailureStage stage = ex.resend_refused ? FailureStage::kConnectionLost : StageOf(rc);
+      std::string text = Where(request) + ": " + FailureText(rc, errbuf, ex, request);
+      if (stage == FailureStage::kConnectionLost && ex.sends > 0) text += kMayHaveArrived;
+      return support::Error(std::make_shared<const TransportError>(std::move(text), stage));
     }
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
@@ -440,6 +472,7 @@ class CurlClient : public HTTPClient {
   }
 
   std::string FailureText(CURLcode rc, const char* errbuf, const Exchange& ex, const HttpRequest& request) const {
+    if (ex.resend_refused) return "the connection closed after the request was sent, before any answer";
     if (ex.body_too_large || rc == CURLE_FILESIZE_EXCEEDED) {
       return "response body exceeds the " + SizeText(options_.max_body) + " limit";
     }
@@ -483,6 +516,7 @@ class CurlClient : public HTTPClient {
   std::mutex mu_;
   CURL* easy_;
   CurlOptions options_;
+  TransferSlot slot_;  // the connections' SSL_CTX point here
 };
 
 }  // namespace

@@ -64,8 +64,17 @@ class RetryingClient : public HTTPClient {
       return last;
     };
     for (int attempt = 1;; ++attempt) {
-      if (!pace_->Wait() && attempt > 1) return stopped();
+      // A stopped run sends nothing more, a first attempt included.
+      if (!pace_->Wait()) {
+        if (attempt == 1) {
+          last = support::Error(std::make_shared<const TransportError>(
+              request.method + " " + request.url.substr(0, request.url.find('?')) + ": not sent: the run was stopped",
+              FailureStage::kNotSent));
+        }
+        return stopped();
+      }
       count_->attempts = attempt;
+      if (count_->on_send) count_->on_send();
       last = inner_->Do(request);
       if (!Retryable(request, last)) {
         if (Classify(last) == Again::kIdempotentOnly) count_->not_retried = request.method + " is never sent twice";
@@ -118,7 +127,13 @@ std::optional<Duration> ParseRetryAfter(std::string_view value, std::chrono::sys
   if (!end || *end != '\0') return std::nullopt;
   const std::time_t at = timegm(&tm);
   if (at == static_cast<std::time_t>(-1)) return std::nullopt;
-  const auto when = std::chrono::system_clock::from_time_t(at);
+  // Clamped in seconds before any finer count: a date centuries away must not
+  // overflow the clock's ticks. A year ahead is past every cap already.
+  using std::chrono::seconds;
+  const std::int64_t now_s = std::chrono::duration_cast<seconds>(now.time_since_epoch()).count();
+  const std::int64_t year = 365 * 24 * 3600;
+  const std::int64_t at_s = std::clamp<std::int64_t>(at, now_s - 1, now_s + year);
+  const auto when = std::chrono::system_clock::time_point(seconds(at_s));
   if (when <= now) return Duration::zero();
   return std::chrono::duration_cast<Duration>(when - now);
 }
@@ -136,13 +151,20 @@ class SteadyPaceClock : public PaceClock {
 
 }  // namespace
 
-Pace::Pace(double rate, std::shared_ptr<PaceClock> clock)
-    : rate_(rate), clock_(clock ? std::move(clock) : std::make_shared<SteadyPaceClock>()) {}
+Pace::Pace(double rate, std::shared_ptr<PaceClock> clock, std::shared_ptr<support::Stop> stop)
+    : rate_(rate),
+      clock_(clock ? std::move(clock) : std::make_shared<SteadyPaceClock>()),
+      stop_(stop ? std::move(stop) : std::make_shared<support::Stop>()),
+      watch_(*stop_, [this] {
+        // Taken and left, so that no waiter is between its check and its wait.
+        { std::lock_guard<std::mutex> lock(mu_); }
+        wake_.notify_all();
+      }) {}
 
 bool Pace::Wait() {
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
-    if (stopped_.load()) return false;
+    if (Stopped()) return false;
     const auto now = clock_->Now();
     if (now < paused_until_) {
       clock_->WaitUntil(wake_, lock, paused_until_);
@@ -150,11 +172,10 @@ bool Pace::Wait() {
     }
     if (rate_ <= 0) return true;
     // Each request takes the next free slot, one interval after the last.
-    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_));
     const auto slot = std::max(now, next_slot_);
-    next_slot_ = slot + interval;
-    while (!stopped_.load() && clock_->Now() < slot) clock_->WaitUntil(wake_, lock, slot);
-    return !stopped_.load();
+    next_slot_ = slot + Interval();
+    while (!Stopped() && clock_->Now() < slot) clock_->WaitUntil(wake_, lock, slot);
+    return !Stopped();
   }
 }
 
@@ -166,16 +187,16 @@ void Pace::PauseAll(Clock::time_point until) {
 bool Pace::Sleep(Duration d) {
   std::unique_lock<std::mutex> lock(mu_);
   const auto until = clock_->Now() + std::chrono::duration_cast<Clock::duration>(d);
-  while (!stopped_.load() && clock_->Now() < until) clock_->WaitUntil(wake_, lock, until);
-  return !stopped_.load();
+  while (!Stopped() && clock_->Now() < until) clock_->WaitUntil(wake_, lock, until);
+  return !Stopped();
 }
 
-void Pace::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    stopped_.store(true);
-  }
-  wake_.notify_all();
+void Pace::Stop() { stop_->Halt(support::StopReason::kInterrupted); }
+
+Clock::duration Pace::Interval() const {
+  // Counted in seconds first: a tiny rate must not overflow the clock's ticks.
+  const double seconds = std::min(1.0 / rate_, std::chrono::duration<double>(kLongestInterval).count());
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 std::shared_ptr<HTTPClient> NewRetryingClient(std::shared_ptr<HTTPClient> inner, RetryPolicy policy,

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "runtime/http.h"
+#include "support/stop.h"
 
 namespace runtime {
 
@@ -49,38 +50,50 @@ class PaceClock {
 
 // The pace that every request of a run keeps, shared by all its workers: at
 // most `rate` requests a second, a pause that a Retry-After imposes on all,
-// and a stop that ends every wait at once.
+// and the run's stop, which ends every wait at once and lets nothing start.
 class Pace {
  public:
-  // rate <= 0: no limit. No clock: the steady clock.
-  explicit Pace(double rate = 0, std::shared_ptr<PaceClock> clock = nullptr);
+  // rate <= 0: no limit. No clock: the steady clock. No stop: its own.
+  explicit Pace(double rate = 0, std::shared_ptr<PaceClock> clock = nullptr,
+                std::shared_ptr<support::Stop> stop = nullptr);
 
   // The time on the pace's clock.
   Clock::time_point Now() const { return clock_->Now(); }
 
-  // Waits until a request may start. False once Stop() was called.
+  // Waits until a request may start. False once the run is stopped: the
+  // request must not be sent.
   bool Wait();
   // No request starts before `until`, whichever worker asks.
   void PauseAll(Clock::time_point until);
   // Sleeps for `d` unless stopped first; false when stopped.
   bool Sleep(Duration d);
-  // Wakes every waiter; from then on nothing waits and no retry starts.
+  // Halts the run's stop: every waiter wakes, and from then on nothing
+  // waits and no request starts.
   void Stop();
-  bool Stopped() const { return stopped_.load(); }
+  bool Stopped() const { return stop_->Halted(); }
+
+  // The longest spacing a rate can ask for: a day between requests.
+  static constexpr std::chrono::hours kLongestInterval{24};
 
  private:
+  Clock::duration Interval() const;
+
   const double rate_;
   const std::shared_ptr<PaceClock> clock_;
+  const std::shared_ptr<support::Stop> stop_;
   std::mutex mu_;
   std::condition_variable wake_;
   Clock::time_point next_slot_{};
   Clock::time_point paused_until_{};
-  std::atomic<bool> stopped_{false};
+  support::Stop::Watch watch_;  // last: gone before what it wakes
 };
 
 // What the retrying client tells its caller about the last request.
 struct AttemptCount {
   int attempts = 0;  // of the last request
+  // Told as each attempt passes the pace, just before it is sent; may be
+  // empty. A fleet run learns this way that a line has started.
+  std::function<void()> on_send;
   // Why its last outcome, one that is sent again for some request, was not:
   // "<METHOD> is never sent twice", kNoRetriesLeftReason or kStoppedReason.
   // Empty when it succeeded, was retried to success, or is never retried.

@@ -59,7 +59,7 @@ class FakeTerminal : public cmd::Terminal {
  public:
   explicit FakeTerminal(std::shared_ptr<Operator> op) : op_(std::move(op)) {}
   void Write(std::string_view text) override { op_->shown += text; }
-  Read ReadLine(std::string& line) override {
+  Read ReadLine(std::string& line, support::Stop&) override {
     ++op_->asked;
     if (op_->interrupt) return Read::kInterrupted;
     if (!op_->answer) return Read::kEnd;

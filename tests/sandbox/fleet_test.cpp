@@ -72,12 +72,14 @@ TEST_F(FleetTest, InputOrderUnderRandomDelaysOverAtMostNConnections) {
 }
 
 // A server that closes kept-alive connections, saying so or not: the next
-// request opens a new one, and no line fails.
+// request opens a new one, and no line fails. A request that went out on a
+// connection closed under it is sent again by the retry policy alone, so the
+// run keeps its retries.
 TEST_F(FleetTest, ReconnectsWhenTheServerClosesAConnection) {
   for (const bool quietly : {false, true}) {
     SCOPED_TRACE(quietly ? "closed quietly" : "Connection: close");
     Serve({.close_after = 3, .close_quietly = quietly}, 20);
-    const auto r = Run(PreloadedLines(1, 20), {"-o", "json", "lookup", "--parallel", "2", "--retries", "0"});
+    const auto r = Run(PreloadedLines(1, 20), {"-o", "json", "lookup", "--parallel", "2"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(ResultIds(r.out).size(), 20u);
     EXPECT_GE(Stats()["connections"]["used"].get<int>(), 7);  // 20 requests, 3 a connection
