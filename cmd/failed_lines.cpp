@@ -27,22 +27,20 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 }  // namespace
 
 support::Result<std::unique_ptr<FailedLines>> FailedLines::Open(const Context& ctx, const std::string& path,
-                                                                const std::string& from) {
+                                                                const std::string& from, int list_fd) {
   const std::string target = Resolved(ctx, path);
-  // The list must not be truncated before it is read: compare before opening.
+  if (from != "-" && Resolved(ctx, from) == target) return Refused(path, "it is the --from file");
+  // The list as the run reads it: its descriptor, not its path again.
   struct stat list {};
-  bool list_known = false;
-  if (from == "-") {
-    list_known = ctx.stdin_fd >= 0 && fstat(ctx.stdin_fd, &list) == 0 && S_ISREG(list.st_mode);
-  } else {
-    if (Resolved(ctx, from) == target) return Refused(path, "it is the --from file");
-    list_known = stat(Resolved(ctx, from).c_str(), &list) == 0;
-  }
-  struct stat existing {};
-  if (list_known && stat(target.c_str(), &existing) == 0 && SameFile(existing, list))
-    return Refused(path, from == "-" ? "it is the file on standard input" : "it is the --from file");
+  const bool list_known = list_fd >= 0 && fstat(list_fd, &list) == 0 && S_ISREG(list.st_mode);
   const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return Refused(path, std::strerror(errno));
+  // Judged on what was opened, so no other file can take the path between.
+  struct stat opened {};
+  if (list_known && fstat(fd, &opened) == 0 && SameFile(opened, list)) {
+    close(fd);
+    return Refused(path, from == "-" ? "it is the file on standard input" : "it is the --from file");
+  }
   return std::unique_ptr<FailedLines>(new FailedLines(fd, path));
 }
 

@@ -16,11 +16,11 @@ namespace cmd {
 class FailedLines {
  public:
   // Opens FILE for writing, created with mode 0600 when missing; nothing in
-  // it is changed yet. Refused when FILE is the list itself (`from`, or
-  // standard input for "-"), judged by device and inode as well as by name;
-  // refused when it cannot be written.
+  // it is changed yet. Refused when FILE is the list itself (`from`, read
+  // through `list_fd`; -1 when unknown), judged by device and inode of the
+  // two opened files as well as by name; refused when it cannot be written.
   static support::Result<std::unique_ptr<FailedLines>> Open(const Context& ctx, const std::string& path,
-                                                            const std::string& from);
+                                                            const std::string& from, int list_fd);
   // Empties FILE, once the run is sure to start (after its question).
   support::Error Start();
   ~FailedLines();

@@ -75,7 +75,7 @@ support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& f
   if (!input.ok()) return input.err;
   std::unique_ptr<FailedLines> failed_lines;
   if (!flags.failed.empty()) {
-    auto opened = FailedLines::Open(app.ctx, flags.failed, flags.from);
+    auto opened = FailedLines::Open(app.ctx, flags.failed, flags.from, input.value->fd());
     if (!opened.ok()) return opened.err;
     failed_lines = std::move(opened.value);
   }

@@ -57,6 +57,8 @@ class LineInput {
   // `stop` is set.
   std::optional<InputLine> Next(const std::atomic<bool>& stop);
 
+  // The descriptor read; -1 for a stream.
+  int fd() const { return fd_; }
   // A regular file: it can be read twice, to count its lines first.
   bool regular() const { return regular_; }
   // The lines of a regular file that will run, counted over the descriptor

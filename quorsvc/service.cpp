@@ -149,7 +149,11 @@ Error UnhandledAnswer(const support::Error& err, Statuses statuses) {
   if (const auto undocumented = support::As<runtime::APIError>(err)) {
     e.Received = AnswerSaid(undocumented->Response());
   } else if (const auto unread = support::As<runtime::UnreadAnswer>(err)) {
-    if (!Translated(statuses, unread->Response().Code())) e.Received = AnswerSaid(unread->Response());
+    // A success the command could not read is no answer of the server's to
+    // report: JSON mode says what text mode says (status -1, the reason).
+    const int code = unread->Response().Code();
+    const bool success = code >= 200 && code < 300;
+    if (!success && !Translated(statuses, code)) e.Received = AnswerSaid(unread->Response());
   }
   return e;
 }

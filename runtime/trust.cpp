@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -145,14 +146,45 @@ support::Result<std::string> CheckProxy(const std::string& given) {
   return std::string(value);
 }
 
-// Refused as ssh refuses it: a key file others may read is not a secret.
-support::Error CheckKeyMode(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return nullptr;
+// Refused as ssh refuses it: a key file others may read, or another user
+// owns (root aside), is not the caller's secret. Judged on the file itself,
+// never on a symlink's own mode.
+support::Error CheckKeyFile(const std::string& path, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return nullptr;  // reading it says what is wrong
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    return Refuse("clientkey", path + " belongs to another user (uid " + std::to_string(st.st_uid) +
+                                   "); a client key must be the caller's own");
+  }
+  if ((st.st_mode & 077) == 0) return nullptr;
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
   return Refuse("clientkey", path + " may be read by its group or others (mode " + mode +
                                  "); make it readable by its owner only (chmod 600 " + path + ")");
+}
+
+// The client key, checked on the descriptor it is read from. An injected
+// reader (tests) has the path's status checked before it reads.
+support::Result<std::string> ReadClientKey(const std::string& path, const support::FileReader& read) {
+  if (path.empty()) return Refuse("clientkey", "no file named");
+  support::Result<std::string> text;
+  if (read) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+      if (auto err = CheckKeyFile(path, st)) return err;
+    }
+    text = read(path, support::kMaxTrustFileBytes);
+  } else {
+    bool refused = false;
+    text = support::config::ReadFile(path, support::kMaxTrustFileBytes, [&](const struct stat& st) {
+      support::Error err = CheckKeyFile(path, st);
+      refused = static_cast<bool>(err);
+      return err;
+    });
+    if (!text.ok() && refused) return text.err;
+  }
+  if (!text.ok()) return Refuse("clientkey", text.err->Error());
+  if (text.value.empty()) return Refuse("clientkey", path + " is empty");
+  return std::move(text.value);
 }
 
 support::Error LoadClientPair(const support::TrustKeys& keys, const support::FileReader& read, ProfileTrust& out) {
@@ -167,8 +199,7 @@ support::Error LoadClientPair(const support::TrustKeys& keys, const support::Fil
   auto certs = Certificates(cert_pem.value);
   if (certs.empty()) return Refuse("clientcert", cert_path + " holds no PEM certificate");
 
-  if (auto err = CheckKeyMode(key_path)) return err;
-  auto key_pem = ReadTrustFile("clientkey", key_path, read);
+  auto key_pem = ReadClientKey(key_path, read);
   if (!key_pem.ok()) return key_pem.err;
   const std::string& k = key_pem.value;
   if (k.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos ||

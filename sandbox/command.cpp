@@ -69,6 +69,9 @@ them touches /_sandbox/:
   --delay-jitter MS       plus a random 0 to MS more
   --close-after N         close each connection after N requests, saying so
   --close-quietly         with --close-after: without saying so
+  --hang-up-every N       serve every N-th API request, by arrival, then close
+                          its connection without the answer
+  --hang-up-share F       do so with this share (0 to 1) of them, at random
   --preload N             register N appliances before serving, with the IDs
                           00000000-0000-4000-8000-000000000001 onwards
   --preload-ids PATH      write their IDs to PATH, one a line
@@ -89,12 +92,12 @@ support::Error ReadRange(const std::string& text, std::uint64_t& from, std::uint
   return nullptr;
 }
 
-support::Error ReadShare(const std::string& text, double& share) {
+support::Error ReadShare(const std::string& text, double& share, const FlagRange& range = kFailShareRange) {
   char* end = nullptr;
   share = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(share) || share < kFailShareRange.min ||
-      share > kFailShareRange.max) {
-    return OutOfRange(kFailShareRange, text);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(share) || share < range.min ||
+      share > range.max) {
+    return OutOfRange(range, text);
   }
   return nullptr;
 }
@@ -123,7 +126,7 @@ support::Result<ServerOptions> ReadServerOptions(const Options& options) {
       .client_certs = options.client_certs,
   };
   FaultOptions& faults = out.faults;
-  std::int64_t port = 0, status = 0, delay = 0, jitter = 0, close_after = 0, preload = 0;
+  std::int64_t port = 0, status = 0, delay = 0, jitter = 0, close_after = 0, hang_up_every = 0, preload = 0;
   const struct {
     const FlagRange& range;
     const std::string& text;
@@ -134,6 +137,7 @@ support::Result<ServerOptions> ReadServerOptions(const Options& options) {
       {kDelayRange, options.delay, delay},
       {kDelayJitterRange, options.delay_jitter, jitter},
       {kCloseAfterRange, options.close_after, close_after},
+      {kHangUpEveryRange, options.hang_up_every, hang_up_every},
       {kPreloadRange, options.preload, preload},
   };
   for (const auto& n : numbers) {
@@ -152,6 +156,8 @@ support::Result<ServerOptions> ReadServerOptions(const Options& options) {
   faults.delay_jitter = std::chrono::milliseconds(jitter);
   faults.close_after = static_cast<std::size_t>(close_after);
   faults.close_quietly = options.close_quietly;
+  faults.hang_up_every = static_cast<std::uint64_t>(hang_up_every);
+  if (auto err = ReadShare(options.hang_up_share, faults.hang_up_share, kHangUpShareRange)) return err;
   if (faults.close_quietly && faults.close_after == 0) return support::NewError("--close-quietly needs --close-after");
   if (!options.preload_ids.empty() && preload == 0) return support::NewError("--preload-ids needs --preload");
   return out;
@@ -184,6 +190,8 @@ std::unique_ptr<support::cli::Command> NewSandboxCommand(Options& options,
   Hidden(flags, &options.delay_jitter, "delay-jitter", "And a random 0 to this many milliseconds more.");
   Hidden(flags, &options.close_after, "close-after", "Close each connection after this many requests.");
   Hidden(flags, &options.close_quietly, "close-quietly", "With --close-after: close without saying so.");
+  Hidden(flags, &options.hang_up_every, "hang-up-every", "Serve every N-th API request, then close without the answer.");
+  Hidden(flags, &options.hang_up_share, "hang-up-share", "Do so with this share (0 to 1) of API requests, at random.");
   Hidden(flags, &options.preload, "preload", "Register this many appliances before serving.");
   Hidden(flags, &options.preload_ids, "preload-ids", "Write the preloaded appliances' IDs to this file.");
   root->run = [&options, serve = std::move(serve)](support::cli::Command&,

@@ -31,6 +31,8 @@ struct Options {
   std::string delay_jitter = "0";
   std::string close_after = "0";
   bool close_quietly = false;
+  std::string hang_up_every = "0";
+  std::string hang_up_share = "0";
   std::string preload = "0";
   std::string preload_ids;
 };

@@ -23,6 +23,13 @@ support::Error Validate(const FaultOptions& options) {
                    [](char c) { return c >= 0x20 && c < 0x7f; })) {
     return support::NewError("--retry-after must be printable text, such as 1 or an HTTP date");
   }
+  if (!(options.hang_up_share >= kHangUpShareRange.min && options.hang_up_share <= kHangUpShareRange.max)) {
+    std::ostringstream written;
+    written << options.hang_up_share;
+    return OutOfRange(kHangUpShareRange, written.str());
+  }
+  if (auto err = CheckRange(kHangUpEveryRange, static_cast<std::int64_t>(std::min<std::uint64_t>(options.hang_up_every, INT64_MAX))))
+    return err;
   if (auto err = CheckRange(kDelayRange, options.delay.count())) return err;
   if (auto err = CheckRange(kDelayJitterRange, options.delay_jitter.count())) return err;
   // Beyond what a flag can give, a count too large for the range is one too.
@@ -45,6 +52,13 @@ std::optional<Response> Faults::Fail(std::uint64_t arrival, std::string_view met
   Response response = ErrorResponse(options_.fail_status, "The sandbox was told to fail this request.");
   if (!options_.retry_after.empty()) response.headers.emplace_back("Retry-After", options_.retry_after);
   return response;
+}
+
+bool Faults::HangUp(std::uint64_t arrival) {
+  if (options_.hang_up_every > 0 && arrival % options_.hang_up_every == 0) return true;
+  if (options_.hang_up_share <= 0) return false;
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::bernoulli_distribution(options_.hang_up_share)(rng_);
 }
 
 std::chrono::microseconds Faults::Delay() {

@@ -33,6 +33,12 @@ struct FaultOptions {
   // "Connection: close" on the last answer unless close_quietly.
   std::size_t close_after = 0;
   bool close_quietly = false;
+  // Requests served (their change made) whose connection is then closed
+  // without the answer, as a backend that restarts or a balancer's idle
+  // time-out does: every hang_up_every-th API request by arrival (0: none),
+  // and at random this share (0 to 1) of them.
+  std::uint64_t hang_up_every = 0;
+  double hang_up_share = 0;
 };
 
 // Refuses values out of range, by flag name and in the texts the flag reader
@@ -49,6 +55,9 @@ class Faults {
   // The failure to answer the API request numbered `arrival` with, if it is
   // to fail; the request itself is then not served.
   std::optional<Response> Fail(std::uint64_t arrival, std::string_view method, std::string_view target);
+  // Whether the API request numbered `arrival` is served and then left
+  // without its answer.
+  bool HangUp(std::uint64_t arrival);
   // How long to hold the next answer back.
   std::chrono::microseconds Delay();
   // Forgets which targets failed once, with the arrival count's reset.

@@ -23,6 +23,8 @@ inline constexpr FlagRange kFailStatusRange{"fail-status", 400, 599};
 inline constexpr FlagRange kDelayRange{"delay", 0, 3600000};  // milliseconds
 inline constexpr FlagRange kDelayJitterRange{"delay-jitter", 0, 3600000};
 inline constexpr FlagRange kCloseAfterRange{"close-after", 0, 1000000};
+inline constexpr FlagRange kHangUpEveryRange{"hang-up-every", 0, 1000000};
+inline constexpr FlagRange kHangUpShareRange{"hang-up-share", 0, 1};  // any fraction in between, too
 inline constexpr FlagRange kPreloadRange{"preload", 0, 1000000};
 
 // The refusal of `received` (the value as given) for the flag of `range`.

@@ -41,7 +41,11 @@ std::uint64_t Traffic::Arrive(std::uint64_t connection) {
 
 void Traffic::Record(RequestRecord record) {
   std::lock_guard<std::mutex> lock(mu_);
-  ++answered_;
+  if (record.hung_up) {
+    ++hung_up_;
+  } else {
+    ++answered_;
+  }
   if (record.injected) ++injected_;
   if (records_.size() == kMaxRecords) {
     records_.pop_front();
@@ -57,7 +61,7 @@ json Traffic::Report() const {
     std::lock_guard<std::mutex> lock(mu_);
     records.assign(records_.begin(), records_.end());
     report = {{"connections", {{"accepted", accepted_}, {"used", used_}, {"open", open_used_}, {"peak_open", peak_open_}}},
-              {"requests", {{"arrived", arrived_}, {"answered", answered_}, {"injected", injected_}, {"dropped", dropped_}}},
+              {"requests", {{"arrived", arrived_}, {"answered", answered_}, {"injected", injected_}, {"hung_up", hung_up_}, {"dropped", dropped_}}},
               {"now_us", MonotonicMicros()}};
   }
   json list = json::array();
@@ -68,6 +72,7 @@ json Traffic::Report() const {
                     {"target", r.target},
                     {"status", r.status},
                     {"injected", r.injected},
+                    {"hung_up", r.hung_up},
                     {"arrived_us", r.arrived_us},
                     {"answered_us", r.answered_us}});
   }
@@ -78,7 +83,7 @@ json Traffic::Report() const {
 void Traffic::Reset() {
   std::lock_guard<std::mutex> lock(mu_);
   ++epoch_;
-  accepted_ = used_ = open_used_ = peak_open_ = arrived_ = answered_ = injected_ = dropped_ = 0;
+  accepted_ = used_ = open_used_ = peak_open_ = arrived_ = answered_ = injected_ = hung_up_ = dropped_ = 0;
   records_.clear();
 }
 

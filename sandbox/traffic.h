@@ -21,6 +21,7 @@ struct RequestRecord {
   std::string target;
   int status = 0;
   bool injected = false;  // failed on purpose, not served
+  bool hung_up = false;   // served, then the connection closed without the answer
   std::int64_t arrived_us = 0;   // when the request had been read
   std::int64_t answered_us = 0;  // when the answer was ready to leave, after any delay
 };
@@ -42,9 +43,9 @@ class Traffic {
   void Record(RequestRecord record);
 
   // {"connections": {"accepted", "used", "open", "peak_open"},
-  //  "requests": {"arrived", "answered", "injected", "dropped"},
+  //  "requests": {"arrived", "answered", "injected", "hung_up", "dropped"},
   //  "now_us", "records": [{"arrival", "connection", "method", "target",
-  //  "status", "injected", "arrived_us", "answered_us"}, ...]}
+  //  "status", "injected", "hung_up", "arrived_us", "answered_us"}, ...]}
   json Report() const;
   // Starts counting afresh: connections still open count again once they
   // carry a request.
@@ -62,6 +63,7 @@ class Traffic {
   std::uint64_t arrived_ = 0;
   std::uint64_t answered_ = 0;
   std::uint64_t injected_ = 0;
+  std::uint64_t hung_up_ = 0;
   std::uint64_t dropped_ = 0;
   std::deque<RequestRecord> records_;
 };

@@ -58,13 +58,21 @@ Error FileError(const char* op, const std::string& path, int error) {
 
 }  // namespace
 
-Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
+Result<std::string> ReadFile(const std::string& path, std::size_t limit) { return ReadFile(path, limit, nullptr); }
+
+Result<std::string> ReadFile(const std::string& path, std::size_t limit, const OpenedCheck& check) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileError("open", path, errno);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  if (check) {
+    // The file read is the file checked: no path is looked up twice.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return FileError("stat", path, errno);
+    if (Error err = check(opened)) return err;
+  }
 
   const auto too_large = [&] {
     return NewError("read " + path + ": file too large (more than " + std::to_string(limit) + " bytes)");

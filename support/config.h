@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "support/config_tree.h"
 #include "support/error.h"
 
@@ -33,6 +35,10 @@ static_assert(kMaxTextBytes >= kMaxFileBytes);
 //   open <path>: no such file or directory (and other file system errors)
 //   read <path>: file too large (more than <limit> bytes)
 Result<std::string> ReadFile(const std::string& path, std::size_t limit);
+// The same, with `check` run on the opened file's own status before a byte is
+// read; its error is returned instead.
+using OpenedCheck = std::function<Error(const struct stat& opened)>;
+Result<std::string> ReadFile(const std::string& path, std::size_t limit, const OpenedCheck& check);
 
 // Parses `text` as the format of `extension` (json, toml, yaml, yml,
 // properties, props, prop, hcl: also the order a search tries); an unknown extension gives
