@@ -177,6 +177,31 @@ TEST_F(MisbehaviourTest, AQuietCloseGivesNoNotice) {
   EXPECT_EQ(stats["connections"]["used"], 1);
 }
 
+// A hang-up serves the request (its change is made) and closes the
+// connection before a byte of the answer; the stats say which.
+TEST_F(MisbehaviourTest, AHangUpServesTheRequestAndSendsNoAnswer) {
+  Restart({.hang_up_every = 2});
+  client_->set_keep_alive(true);
+  const std::string first = NewGuid(), second = NewGuid();
+  EXPECT_EQ(Call("POST", "/appliances", std::nullopt, RegistrationBody(first)).status, 201);
+  httplib::Request cut;
+  cut.method = "POST";
+  cut.path = "/appliances";
+  cut.body = RegistrationBody(second);
+  cut.set_header("Content-Type", "application/vnd.api+json");
+  const auto answer = client_->send(cut);
+  EXPECT_FALSE(answer) << "an answer came: " << answer->status;
+  // The second registration was made all the same (arrival 3 answers).
+  EXPECT_EQ(Call("GET", Path(second), kTokens.admin).status, 200);
+  const json stats = Stats();
+  EXPECT_EQ(stats["requests"]["hung_up"], 1) << stats.dump();
+  EXPECT_EQ(stats["requests"]["answered"], 2);
+  ASSERT_EQ(stats["records"].size(), 3u);
+  EXPECT_EQ(stats["records"][1]["hung_up"], true);
+  EXPECT_EQ(stats["records"][1]["status"], 201);
+  EXPECT_EQ(stats["connections"]["used"], 2);  // the hung-up one, then a new one
+}
+
 TEST_F(MisbehaviourTest, StatsCountConnectionsAndStartOverWhenReset) {
   std::vector<std::unique_ptr<httplib::SSLClient>> clients;
   for (int i = 0; i < 3; ++i) {
@@ -186,7 +211,7 @@ TEST_F(MisbehaviourTest, StatsCountConnectionsAndStartOverWhenReset) {
   }
   json stats = Stats();
   EXPECT_EQ(stats["connections"], json({{"accepted", 4}, {"used", 3}, {"open", 3}, {"peak_open", 3}}));
-  EXPECT_EQ(stats["requests"], json({{"arrived", 3}, {"answered", 3}, {"injected", 0}, {"dropped", 0}}));
+  EXPECT_EQ(stats["requests"], json({{"arrived", 3}, {"answered", 3}, {"injected", 0}, {"hung_up", 0}, {"dropped", 0}}));
   std::set<std::uint64_t> connections;
   for (const json& r : stats["records"]) {
     connections.insert(r["connection"].get<std::uint64_t>());
@@ -206,7 +231,7 @@ TEST_F(MisbehaviourTest, StatsCountConnectionsAndStartOverWhenReset) {
   EXPECT_EQ(reset.status, 200) << reset.body;
   stats = Stats();
   EXPECT_EQ(stats["connections"], json({{"accepted", 1}, {"used", 0}, {"open", 0}, {"peak_open", 0}}));
-  EXPECT_EQ(stats["requests"], json({{"arrived", 0}, {"answered", 0}, {"injected", 0}, {"dropped", 0}}));
+  EXPECT_EQ(stats["requests"], json({{"arrived", 0}, {"answered", 0}, {"injected", 0}, {"hung_up", 0}, {"dropped", 0}}));
   EXPECT_EQ(stats["records"], json::array());
 
   // A connection kept from before counts again once it carries a request.

@@ -33,6 +33,10 @@ TEST(SandboxOptions, FlagsAndOptionsInCodeAreRefusedAlike) {
        "--delay-jitter must be a number from 0 to 3600000, received '3600001'"},
       {[](auto& o) { o.close_after = "1000001"; }, [](auto& o) { o.faults.close_after = 1000001; },
        "--close-after must be a number from 0 to 1000000, received '1000001'"},
+      {[](auto& o) { o.hang_up_every = "1000001"; }, [](auto& o) { o.faults.hang_up_every = 1000001; },
+       "--hang-up-every must be a number from 0 to 1000000, received '1000001'"},
+      {[](auto& o) { o.hang_up_share = "-0.5"; }, [](auto& o) { o.faults.hang_up_share = -0.5; },
+       "--hang-up-share must be a number from 0 to 1, received '-0.5'"},
       {[](auto& o) { o.preload = "1000001"; }, [](auto& o) { o.preload = 1000001; },
        "--preload must be a number from 0 to 1000000, received '1000001'"},
   };
@@ -52,7 +56,12 @@ TEST(SandboxOptions, FlagsAndOptionsInCodeAreRefusedAlike) {
   }
   // The edges of each range are taken.
   sandbox::ServerOptions edges;
-  edges.faults = {.fail_share = 1, .fail_status = 599, .delay = 3600000ms, .close_after = 1000000};
+  edges.faults = {.fail_share = 1,
+                  .fail_status = 599,
+                  .delay = 3600000ms,
+                  .close_after = 1000000,
+                  .hang_up_every = 1000000,
+                  .hang_up_share = 1};
   const auto started = sandbox::Server::Start(edges);
   EXPECT_TRUE(started.ok()) << started.err->Error();
 }
