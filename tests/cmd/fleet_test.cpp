@@ -28,6 +28,7 @@
 
 #include "cmd/context.h"
 #include "cmd/fleet.h"
+#include "cmd/fleet_input.h"
 #include "runtime/http.h"
 #include "tests/cmd/cmd_fixture.h"
 #include "tests/testsupport/command_table.h"
@@ -600,6 +601,185 @@ TEST_F(FleetTest, RateSpacesEveryRequestAlsoWithoutRetries) {
   std::sort(sent.begin(), sent.end());
   for (std::size_t k = 0; k < sent.size(); ++k)
     EXPECT_GE(sent[k] - began, std::chrono::milliseconds(25 * static_cast<long>(k))) << "request " << k << " before its slot";
+}
+
+// A line of exactly the limit is taken, whether it ends in LF or CRLF (the CR
+// belongs to the line end); one byte more fails alone; a comment of the limit
+// with CRLF is a comment. Both readers: a stream and a file.
+TEST_F(FleetTest, TheLineLimitCountsNoCarriageReturn) {
+  const auto padded = [](std::string start, std::size_t size) {
+    start.resize(size, ' ');
+    return start;
+  };
+  const std::size_t limit = cmd::kMaxLineBytes;
+  const struct {
+    const char* name;
+    std::string line;  // with its line end
+    bool runs;         // else: fails as too long (no request)
+    bool comment;
+  } rows[] = {
+      {"limit, LF", padded(kId, limit) + "\n", true, false},
+      {"limit, CRLF", padded(kId, limit) + "\r\n", true, false},
+      {"limit + 1, LF", padded(kId, limit + 1) + "\n", false, false},
+      {"limit + 1, CRLF", padded(kId, limit + 1) + "\r\n", false, false},
+      {"limit + 1 ending in CR, LF", padded(kId, limit) + "\r\r\n", false, false},
+      {"comment of the limit, CRLF", padded("# note", limit) + "\r\n", false, true},
+  };
+  for (const auto& row : rows) {
+    for (const bool from_file : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (from_file ? ", file" : ", stream"));
+      client = std::make_shared<FleetClient>();
+      http = client;
+      const std::string input = row.line + kOther + "\n";
+      cmdtest::Outcome r;
+      if (from_file) {
+        work.Write("ids.txt", input);
+        r = Quorctl({"-o", "json", "lookup", "--from", "ids.txt"});
+      } else {
+        r = Quorctl({"-o", "json", "lookup", "--from", "-"}, input);
+      }
+      const auto out = JsonLines(r.out);
+      ASSERT_EQ(out.size(), row.comment ? 1u : 2u) << r.out;
+      EXPECT_EQ(client->Requests().size(), row.runs ? 2u : 1u);
+      if (!row.comment) {
+        EXPECT_EQ(out[0].contains("result"), row.runs) << out[0].dump();
+        if (!row.runs) {
+          EXPECT_EQ(out[0]["error"]["detail"], "Line longer than 65536 bytes.");
+        }
+      }
+      EXPECT_EQ(out.back()["result"]["id"], kOther);
+    }
+  }
+}
+
+// A stop at any point sends nothing after it: an interrupt raised while a
+// request is answered, or a failure that spends --max-failures, while the
+// other workers wait on the pace. Exactly the requests before the stop were
+// sent, each one's line is written, in order, and the --skip resumes after it.
+TEST_F(FleetTest, AStopSendsNothingAfterItAndResumesAfterTheLastLineWritten) {
+  std::string input;
+  const std::vector<std::string> ids = {kId, kOther, kThird, kFourth, kId, kOther, kThird, kFourth};
+  for (const auto& id : ids) input += id + "\n";
+  for (const bool budget : {false, true}) {
+    for (const int at : {0, 1, 4}) {
+      SCOPED_TRACE((budget ? "budget spent by request " : "interrupt at request ") + std::to_string(at + 1));
+      auto interrupts = std::make_shared<cmd::RaisedInterrupts>();
+      adjust = [&](cmd::Context& ctx) { ctx.interrupts = interrupts; };
+      std::vector<std::string> args = {"-o", "json", "lookup", "--parallel", "4", "--rate", "20", "--yes"};
+      if (budget) args.insert(args.end(), {"--max-failures", "0"});
+      const auto r = Fleet(args, input, [&](const runtime::HttpRequest&, int index) -> std::optional<runtime::HttpResponse> {
+        if (index != at) return std::nullopt;
+        if (budget) return Answer(500, ErrorBody(500, "Internal Server Error", "down"));
+        interrupts->Raise();
+        return std::nullopt;
+      });
+      EXPECT_EQ(r.status, budget ? 1 : 130) << r.err;
+      EXPECT_EQ(client->Requests().size(), static_cast<std::size_t>(at + 1)) << "a request after the stop";
+      const auto out = JsonLines(r.out);
+      ASSERT_EQ(out.size(), static_cast<std::size_t>(at + 1)) << r.out;
+      for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i]["line"], i + 1);
+      const std::string skip = "resume with --skip " + std::to_string(at + 1) + "\n";
+      EXPECT_NE(r.err.find(skip), std::string::npos) << r.err;
+      EXPECT_EQ(SummaryOf(r.err), std::to_string(at + 1) + " lines read, " + std::to_string(budget ? at : at + 1) +
+                                      " succeeded, " + (budget ? "1" : "0") + " failed, 0 retries");
+    }
+  }
+}
+
+// Standard output stops taking results after two lines: the run stops as an
+// interrupt would, nothing more is sent, standard error names the cause and
+// the --skip after the last line written, and the status is 1.
+TEST_F(FleetTest, AFailedWriteOfStandardOutputStopsTheRun) {
+  // Takes `room` results, then fails every write as a closed pipe does.
+  class FailingBuf : public std::streambuf {
+   public:
+    explicit FailingBuf(int room) : room_(room) {}
+    std::string text;
+
+   protected:
+    int overflow(int c) override { return c == EOF ? 0 : (Put(std::string(1, static_cast<char>(c))) ? c : EOF); }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+      return Put(std::string(s, static_cast<std::size_t>(n))) ? n : 0;
+    }
+    int sync() override { return room_ < 0 ? -1 : 0; }
+
+   private:
+    bool Put(const std::string& piece) {
+      if (piece.find("\"line\"") != std::string::npos) --room_;
+      if (room_ < 0) return false;
+      text += piece;
+      return true;
+    }
+    int room_;
+  };
+  FailingBuf buf(2);
+  std::ostream failing(&buf);
+  adjust = [&](cmd::Context& ctx) {
+    ctx.out = &failing;
+    ctx.out_error = [] { return EPIPE; };
+  };
+  std::string input;
+  for (int i = 0; i < 6; ++i) input += std::string(kId) + "\n";
+  const auto r = Fleet({"-o", "json", "lookup", "--parallel", "1", "--rate", "10"}, input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(JsonLines(buf.text).size(), 2u) << buf.text;
+  // The third line's result could not be written; no fourth was sent.
+  EXPECT_EQ(client->Requests().size(), 3u);
+  EXPECT_NE(r.err.find("quorctl: cannot write standard output: Broken pipe; resume with --skip 2\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("quorctl: cannot write standard output: Broken pipe\n"), std::string::npos)
+      << "said twice: " << r.err;
+}
+
+// A line the command refuses is outside text: its controls are escaped as
+// any other outside text is, in text mode as in the dry run.
+TEST_F(FleetTest, ARefusedLineIsEscaped) {
+  const auto r = Fleet({"lookup"}, "\x1b[31mred\x07\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, config_line + "Unable to parse appliance UUID, received '\\x1b[31mred\\x07'\n");
+}
+
+// A trace block written while the progress line shows erases it first.
+TEST_F(FleetTest, ATraceBlockErasesTheProgressLine) {
+  env["QUORCTL_DEBUG"] = "1";
+  adjust = [](cmd::Context& ctx) { ctx.stderr_is_terminal = true; };
+  std::string input;
+  for (int i = 0; i < 4; ++i) input += std::string(kId) + "\n";
+  const auto r = Fleet({"lookup", "--parallel", "1"}, input,
+                       [](const runtime::HttpRequest&, int) -> std::optional<runtime::HttpResponse> {
+                         // Long enough for the progress line to be drawn between requests.
+                         std::this_thread::sleep_for(150ms);
+                         return std::nullopt;
+                       });
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(r.err.find(" done, "), std::string::npos) << "no progress line was drawn: " << r.err;
+  // Every heading starts a line of its own: after a line end or an erase.
+  for (std::size_t at = r.err.find("* line "); at != std::string::npos; at = r.err.find("* line ", at + 1)) {
+    const bool own_line = at == 0 || r.err[at - 1] == '\n' || (at >= 4 && r.err.substr(at - 4, 4) == "\r\033[K");
+    EXPECT_TRUE(own_line) << "a heading on the progress line at " << at << ": " << r.err.substr(at > 60 ? at - 60 : 0, 80);
+  }
+}
+
+// Fleet flags are checked before any file is read: a bad --parallel is the
+// error even when the profile's token file is broken too.
+TEST_F(FleetTest, FlagErrorsComeBeforeFileErrors) {
+  WriteHomeConfig(".quorctl.yaml", "development:\n  dsn: https://api.example.com/alpha\n  admintoken_file: " +
+                                       home.File("missing-token") +
+                                       "\n  superadmintoken: s\n  mfrtoken: m\n");
+  work.Write("ids.txt", std::string(kId) + "\n");
+  const auto r = Quorctl({"lookup", "--from", "ids.txt", "--parallel", "0"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.err.find("invalid argument \"0\" for \"--parallel\" flag"), std::string::npos) << r.err;
+}
+
+// A dry run of genpassphrase looks appliances up with the admin token: it
+// needs no appliance token.
+TEST_F(FleetTest, ADryRunOfGenpassphraseAsksForNoApplianceToken) {
+  const auto r = Fleet({"genpassphrase", "--dry-run"}, std::string(kId) + " 1\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(client->Requests().size(), 1u);
+  EXPECT_EQ(client->Requests()[0].method, "GET");
 }
 
 }  // namespace

@@ -148,5 +148,23 @@ TEST_F(ClientCertTest, TheProfilesCertificateIsShownWhenAskedFor) {
   EXPECT_EQ(traces_.find("PRIVATE KEY"), std::string::npos);
 }
 
+// A fleet run with the profile's client certificate over one kept-alive
+// connection: the TLS callbacks of a reused connection find no transfer that
+// has ended (the sanitizer build runs this too).
+TEST_F(ClientCertTest, AFleetRunReusesItsConnectionWithTheClientCertificate) {
+  auto pair = sandbox::WriteClientPair(config_, server_->pki()->client_cert_pem(), server_->pki()->client_key_pem(),
+                                       sandbox::Existing::kReplace);
+  ASSERT_TRUE(pair.ok()) << pair.err->Error();
+  pair.value.cafile = server_->ca_file();
+  Profile(pair.value);
+  std::string lines;
+  constexpr int kLines = 12;
+  for (int i = 0; i < kLines; ++i) lines += NewGuid() + "\n";
+  const auto r = Run({"lookup", "--from", "-", "--parallel", "1"}, lines);
+  EXPECT_EQ(Count(r.out, "\tStatus: 404\n"), kLines) << r.out << r.err;
+  const json stats = Call("GET", "/_sandbox/stats", kTokens.admin).doc["meta"];
+  EXPECT_EQ(stats["connections"]["used"], 1) << stats.dump();
+}
+
 }  // namespace
 }  // namespace sandboxtest
