@@ -441,6 +441,23 @@ TEST_F(FleetSafety, TheFailedFileHoldsEachFailedLineAsItWasRead) {
   stub->Verify();
 }
 
+// A whitelist line longer than a line may be is refused whole: --failed gets a
+// comment naming it, never its first 64 KiB as a line that would run, so a
+// run from that file sends nothing.
+TEST_F(FleetSafety, AnOverlongLineReachesTheFailedFileAsAComment) {
+  std::string line = Id(1);
+  for (int i = 0; line.size() <= 70 * 1024; ++i) line += " 10.0." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256) + "/32";
+  work.Write("acl.txt", line + "\n");
+  const auto r = Quorctl({"updatenetworkacl", "--from", "acl.txt", "--yes", "--failed", "failed.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(stub->Requests().empty());
+  EXPECT_EQ(testsupport::ReadFile(work.File("failed.txt")), "# line 1 was not run: Line longer than 65536 bytes.\n");
+  const auto again = Quorctl({"updatenetworkacl", "--from", "failed.txt", "--yes"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(stub->Requests().empty()) << "a cut line was run";
+  EXPECT_NE(again.err.find("0 lines read"), std::string::npos) << again.err;
+}
+
 TEST_F(FleetSafety, TheFailedFileAfterAStopAndAfterAnInterrupt) {
   std::string list;
   for (int i = 1; i <= 10; ++i) list += Id(i) + "\n";

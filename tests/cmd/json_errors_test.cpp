@@ -187,6 +187,9 @@ TEST_F(JsonErrors, NoAnswerOrAnUnreadableOneStaysMinusOne) {
        "no consumer: \"text/html\""},
       {"a translated status with a body that is no document", Answer(404, "application/json", "{\"errors\":7"),
        ""},
+      // A captive portal's page: no answer of the service's to report.
+      {"a success in a page nobody can read", Answer(200, "text/html", "<html>log in</html>"),
+       "no consumer: \"text/html\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

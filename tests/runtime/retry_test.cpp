@@ -271,6 +271,12 @@ TEST(ParseRetryAfter, SecondsOrAnHttpDate) {
   for (const auto& c : cases) {
     EXPECT_EQ(runtime::ParseRetryAfter(c.value, now), c.want) << "'" << c.value << "'";
   }
+  // Dates any server may send, centuries away: no overflow, a wait far
+  // beyond any cap for the future, none for the past.
+  const auto future = runtime::ParseRetryAfter("Fri, 01 Jan 2300 00:00:00 GMT", now);
+  ASSERT_TRUE(future.has_value());
+  EXPECT_GE(*future, 24h);
+  EXPECT_EQ(runtime::ParseRetryAfter("Sat, 01 Jan 1600 00:00:00 GMT", now), 0s);
   // Too many digits to count: a wait far beyond any cap, never none.
   const auto huge = runtime::ParseRetryAfter("99999999999999999999", now);
   ASSERT_TRUE(huge.has_value());
@@ -337,6 +343,39 @@ TEST(Pace, SpacesRequestsOnItsClock) {
   ASSERT_EQ(second.inner->sent_at.size(), 4u);
   EXPECT_EQ(second.inner->sent_at[2] - later, 0ms);
   EXPECT_EQ(second.inner->sent_at[3] - later, 250ms);
+}
+
+// A rate so low that its interval would overflow the clock's ticks spaces
+// requests by the longest interval instead of losing the limit.
+TEST(Pace, ATinyRateIsTheLongestInterval) {
+  Rig rig({Answer(200)}, 0, 1e-12);
+  const auto start = rig.clock->now;
+  ASSERT_TRUE(rig.Send().ok());
+  ASSERT_TRUE(rig.Send().ok());
+  ASSERT_EQ(rig.inner->sent_at.size(), 2u);
+  EXPECT_EQ(rig.inner->sent_at[1] - start, runtime::Pace::kLongestInterval);
+}
+
+// Once the run is stopped nothing is sent, a first attempt included; each
+// attempt that is sent is told first.
+TEST(RetryingClient, AStoppedRunSendsNoFirstAttempt) {
+  Rig rig({Failure(FailureStage::kNotSent), Answer(200)}, 3);
+  int told = 0;
+  rig.count->on_send = [&] { ++told; };
+  ASSERT_TRUE(rig.Send().ok());
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(rig.inner->sent_at.size(), 2u);
+
+  rig.pace->Stop();
+  const auto got = rig.Send("DELETE");
+  ASSERT_FALSE(got.ok());
+  const auto failure = support::As<runtime::TransportError>(got.err);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Stage(), FailureStage::kNotSent);
+  EXPECT_NE(failure->Error().find("not sent: the run was stopped"), std::string::npos) << failure->Error();
+  EXPECT_EQ(rig.inner->sent_at.size(), 2u) << "sent after the stop";
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(rig.count->not_retried, runtime::kStoppedReason);
 }
 
 }  // namespace
