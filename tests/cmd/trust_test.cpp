@@ -107,6 +107,8 @@ TEST_F(Trust, BadInputIsRefusedBeforeAnyRequest) {
   const std::string open = Pair("open", pki.client_cert_pem(), pki.client_key_pem());
   chmod((open + "-key.pem").c_str(), 0644);
   const std::string nokey = Pair("nokey", pki.client_cert_pem(), "not a key\n");
+  // A link of its own mode 0777 to that key: the key's mode is what counts.
+  ::symlink((open + "-key.pem").c_str(), (dir + "/link-key.pem").c_str());
   ::mkdir((dir + "/folder.pem").c_str(), 0755);
 
   struct Row {
@@ -146,6 +148,9 @@ TEST_F(Trust, BadInputIsRefusedBeforeAnyRequest) {
       {"clientkey readable by others", {{"clientcert", open + ".pem"}, {"clientkey", open + "-key.pem"}},
        "Unable to use clientkey: " + open + "-key.pem may be read by its group or others (mode 0644); make it "
        "readable by its owner only (chmod 600 " + open + "-key.pem)"},
+      {"clientkey a link to one readable by others", {{"clientcert", open + ".pem"}, {"clientkey", dir + "/link-key.pem"}},
+       "Unable to use clientkey: " + dir + "/link-key.pem may be read by its group or others (mode 0644); make it "
+       "readable by its owner only (chmod 600 " + dir + "/link-key.pem)"},
       {"clientcert alone", {{"clientcert", good_cert}},
        "The profile gives clientcert without clientkey; give both or neither."},
       {"clientkey alone", {{"clientkey", good_key}},
@@ -224,6 +229,19 @@ TEST_F(Trust, FleetRunsReadTheTrustOnce) {
   EXPECT_NE(refused.out.find("Unable to use clientkey: " + pair + "-key.pem may be read by its group or others"),
             std::string::npos) << refused.out;
   EXPECT_EQ(stub->Requests().size(), 6u);
+}
+
+// A key another user owns is not the caller's secret, whatever its mode
+// (root's own keys aside). Only root can give a file away, so only root runs it.
+TEST_F(Trust, AKeyOwnedByAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the key to another user";
+  const std::string theirs = Pair("theirs", pki.client_cert_pem(), pki.client_key_pem());
+  ASSERT_EQ(chown((theirs + "-key.pem").c_str(), 65534, 65534), 0);
+  const std::string config = Profile({{"clientcert", theirs + ".pem"}, {"clientkey", theirs + "-key.pem"}});
+  const Outcome r = Quorctl({"lookup", kId});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Using config file: " + config + "\nUnable to use clientkey: " + theirs +
+                       "-key.pem belongs to another user (uid 65534); a client key must be the caller's own\n");
 }
 
 }  // namespace
