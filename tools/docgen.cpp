@@ -117,9 +117,13 @@ std::string QuorctlPage(Command& root) {
             "progress line is drawn there while the run goes on.");
   page.Text("Requests that never left are retried for every command; 429, 502, 503 and 504 answers, time-outs "
             "and lost connections only for GET, PUT and PATCH, never for POST or DELETE. Retry-After is "
-            "honoured (at most 60 s), and after a 429 or 503 with Retry-After every worker waits. On SIGINT or "
-            "SIGTERM no new line starts, requests under way finish (a second SIGINT aborts them), and the "
-            "summary names the --skip value that resumes the run. genpassphrase needs --auth-token or QUORCTL_AUTH_TOKEN.");
+            "honoured (at most 60 s), and after a 429 or 503 with Retry-After every worker waits. Nothing below "
+            "these rules sends a request again: a POST or DELETE whose connection closed after it was sent fails "
+            "its line, saying it may have reached the server. On SIGINT or SIGTERM no new request starts, "
+            "requests under way finish (a second SIGINT aborts them), and the summary names the --skip value "
+            "that resumes the run. Standard output that cannot be written (a closed pipe, a full disk) stops the "
+            "run the same way, with the --skip after the last line written. genpassphrase needs --auth-token or "
+            "QUORCTL_AUTH_TOKEN.");
   page.Text("deregister, resetauth, disable, enableacl, disableacl and updatenetworkacl ask once before the first "
             "request, on the controlling terminal (also when the list comes from standard input): what will "
             "happen, to how many lines, through which profile and service URL. Only the command's name typed back "
@@ -137,7 +141,8 @@ std::string QuorctlPage(Command& root) {
             "written, and the summary names the --skip value that resumes the run (exit status 1). 0 stops at "
             "the first failure; unset, a run never stops for failures. --failed FILE writes each failed line, as "
             "it was read, to FILE (created with mode 0600, or truncated) as its result is written, so --from FILE "
-            "re-runs exactly the failures; FILE may not be the --from file.");
+            "re-runs exactly the failures; FILE may not be the --from file. A line too long to run is written "
+            "there as a comment naming it.");
   page.Text("In JSON mode a line whose request could have been sent again but was not says why in its error "
             "object: \"retried\": false and a \"reason\" (\"POST is never sent twice\", \"DELETE is never sent "
             "twice\", \"no retries left\", \"the run was stopped\").");
@@ -226,7 +231,8 @@ std::string QuorctlPage(Command& root) {
   page.Item(Bold("0"), "Success; in text mode also after a command printed a failure answer of the service.");
   page.Item(Bold("1"), "A failure answer of the service in JSON mode; in a fleet run, a line that failed. Also a "
                        "fleet run whose question was not answered with the command's name, a run stopped by "
-                       "--max-failures, and a dry run with a line that would fail.");
+                       "--max-failures, a dry run with a line that would fail, and standard output that could "
+                       "not be written.");
   page.Item(Bold("255"),
             "A usage error, a bad argument, an appliance ID that is no UUID, a configuration or profile failure; "
             "in text mode also a failure answer to register or auditlog, or an audit-log prompt left unanswered; "
