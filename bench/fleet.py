@@ -6,7 +6,11 @@ Against quorctl-sandbox with preloaded appliances, LINES lookups by
   (c) `curl -Z --parallel-max 8` over the same URLs (bytes only, no decoding),
   (d) `quorctl -o json lookup --from IDS --parallel 8` (when the binary has it),
 first on loopback, then through bench/relay.py adding DELAY each way. Then
-the peak RSS of (d) for LINES and BIG lines. Prints medians, the connections
+the peak RSS of (d) for LINES and BIG lines. With --peer QUORCTL (another
+build, such as the last release), (e) `quorctl deregister --from IDS --yes`
+of LINES preloaded appliances by this build and by the peer, in turns, each
+run on appliances of its own: what the guards of a fleet run cost a run of
+deletions. Prints medians, the connections
 the sandbox saw for each way, and the ratios the targets name:
 (d) >= 100x faster than (a) on loopback; (d) within 2x of (c); (d) through
 the relay close to LINES x RTT / 8; the same peak RSS at BIG lines as at LINES.
@@ -85,6 +89,10 @@ class Fleet:
         return measure(["curl", "-sS", "--fail", "-Z", "--parallel-max", str(PARALLEL), "--cacert", self.sandbox.ca,
                         "-K", config], self.sandbox.env)
 
+    def deregister(self, quorctl, ids):
+        return measure([quorctl, "-o", "json", "deregister", "--from", self.ids_file(ids), "--parallel",
+                        str(PARALLEL), "--yes"], self.env)
+
     def fleet(self, ids):
         out = os.path.join(self.sandbox.work, "fleet.out")
         with open(out, "wb") as sink:
@@ -150,11 +158,15 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="runs of (c) and (d) (default 5)")
     parser.add_argument("--delay-ms", type=float, default=25.0, help="relay delay each way (default 25)")
     parser.add_argument("--no-relay", action="store_true", help="skip the runs through the relay")
+    parser.add_argument("--peer", help="another quorctl build for (e): deregister runs by both, in turns")
     args = parser.parse_args()
 
     available = fleet_available(os.environ)
     # The big run needs as many appliances; without the fleet mode it is skipped.
     preload = max(args.lines, args.big) if available else args.lines
+    # (e) deletes: each of its runs gets appliances of its own, after the others.
+    deletions = 2 * args.runs * args.lines if args.peer else 0
+    preload = max(preload, args.lines) + deletions
     with Sandbox("--preload", str(preload), "--preload-ids", "{work}/ids") as sandbox:
         all_ids = open(os.path.join(sandbox.work, "ids")).read().split()
         ids = all_ids[:args.lines]
@@ -177,6 +189,22 @@ def main():
             return t
 
         loopback = ways(Fleet(sandbox, port, "loopback"), args.loop_lines)
+        deregister = None
+        if args.peer:
+            fleet = Fleet(sandbox, port, "deregister")
+            spare = all_ids[len(all_ids) - deletions:]
+            times = {"this build": [], "peer": []}
+            for run in range(2 * args.runs):
+                who = "this build" if run % 2 == 0 else "peer"
+                batch = spare[run * args.lines:(run + 1) * args.lines]
+                stats.reset()
+                times[who].append(fleet.deregister(QUORCTL if who == "this build" else args.peer, batch)[0])
+                if stats.call("GET")["requests"]["arrived"] != len(batch):
+                    sys.exit(f"(e) {who} did not send one DELETE per line")
+            print(f"{args.lines} deregistrations, loopback, in turns:")
+            deregister = {who: statistics.median(t) for who, t in times.items()}
+            for who, t in deregister.items():
+                print(f"  (e) {who:29} {t:9.2f} s   [median of {args.runs}]", flush=True)
         relayed = None
         if not args.no_relay:
             with Relay(port, args.delay_ms) as relay:
@@ -189,6 +217,8 @@ def main():
             print(f"  {label:44} {value:8.2f}x  ({note})")
 
         ratio("loopback (a) / (c)", loopback["a"] / loopback["c"], "curl's parallel mode, for scale")
+        if deregister:
+            ratio("(e) this build / peer", deregister["this build"] / deregister["peer"], "deregister --from, wall time")
         if "d" in loopback:
             ratio("loopback (a) / (d)", loopback["a"] / loopback["d"], "target: at least 100x")
             ratio("loopback (d) / (c)", loopback["d"] / loopback["c"], "target: at most 2x")

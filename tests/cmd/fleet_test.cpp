@@ -782,4 +782,23 @@ TEST_F(FleetTest, ADryRunOfGenpassphraseAsksForNoApplianceToken) {
   EXPECT_EQ(client->Requests()[0].method, "GET");
 }
 
+// auditlog pages through each appliance: after a stop it asks for no
+// further page, and its line is written as the failure it is.
+TEST_F(FleetTest, AStoppedAuditLogAsksForNoFurtherPage) {
+  auto interrupts = std::make_shared<cmd::RaisedInterrupts>();
+  adjust = [&](cmd::Context& ctx) { ctx.interrupts = interrupts; };
+  const auto r = Fleet({"-o", "json", "auditlog"}, std::string(kId) + "\n",
+                       [&](const runtime::HttpRequest&, int) -> std::optional<runtime::HttpResponse> {
+                         interrupts->Raise();
+                         return Answer(200, R"({"data":[],"meta":{"count":75,"current_page":1,"first_page":1,)"
+                                            R"("last_page":3,"per_page":25,"total_pages":3}})");
+                       });
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_EQ(client->Requests().size(), 1u) << "a page asked for after the stop";
+  const auto out = JsonLines(r.out);
+  ASSERT_EQ(out.size(), 1u) << r.out;
+  EXPECT_EQ(out[0]["error"]["reason"], "the run was stopped") << r.out;
+  EXPECT_NE(r.err.find("interrupted; resume with --skip 1\n"), std::string::npos) << r.err;
+}
+
 }  // namespace
