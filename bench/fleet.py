@@ -64,7 +64,8 @@ class Fleet:
         self.env = dict(sandbox.env, SSL_CERT_FILE=sandbox.ca, QUORCTL_CONFIG=self.config)
 
     def ids_file(self, ids):
-        path = os.path.join(self.sandbox.work, f"ids-{len(ids)}")
+        # Named by the first ID too: runs over different appliances get files of their own.
+        path = os.path.join(self.sandbox.work, f"ids-{len(ids)}-{ids[0] if ids else ''}")
         if not os.path.exists(path):
             with open(path, "w") as out:
                 out.write("".join(i + "\n" for i in ids))

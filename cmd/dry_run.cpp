@@ -84,10 +84,10 @@ DryRunLineRunner::DryRunLineRunner(App& app, const ServiceCommand& row, const st
       lookup_row_(WithLookup(row)),
       lookups_(app, lookup_row_, token, workers, retries, rate, std::move(stop), err) {}
 
-LineResult DryRunLineRunner::Run(int worker, const InputLine& input, const std::function<void()>& started) {
+LineResult DryRunLineRunner::Run(int worker, const InputLine& input, LineGate& gate) {
   const auto id = input.too_long ? support::Result<support::UUID>(support::NewError(LineTooLongText()))
                                  : CheckArguments(row_, input.args);
-  if (id.ok()) return lookups_.Run(worker, input, started);
+  if (id.ok()) return lookups_.Run(worker, input, gate);
   // What the run would refuse, said as a dry run says it.
   if (app_.json()) return LineResult{RefusedLine(app_, FleetLine{input.number, input.args, nullptr, nullptr}, id.err)};
   return LineResult{"line " + std::to_string(input.number) + ": would fail: invalid line: " + EscapedLine(id.err->Error()) +

@@ -22,7 +22,7 @@ class DryRunLineRunner : public LineRunner {
   DryRunLineRunner(App& app, const ServiceCommand& row, const std::optional<std::string>& token, int workers,
                    int retries, double rate, std::shared_ptr<support::Stop> stop, SharedStderr& err);
 
-  LineResult Run(int worker, const InputLine& line, const std::function<void()>& started) override;
+  LineResult Run(int worker, const InputLine& line, LineGate& gate) override;
   std::int64_t Retries() const override { return lookups_.Retries(); }
 
  private:

@@ -113,7 +113,7 @@ ServiceLineRunner::Worker& ServiceLineRunner::ConnectionFor(int index) {
   return worker;
 }
 
-LineResult ServiceLineRunner::Run(int index, const InputLine& input, const std::function<void()>& started) {
+LineResult ServiceLineRunner::Run(int index, const InputLine& input, LineGate& gate) {
   Worker& worker = ConnectionFor(index);
   quorsvc::ResetAttempts(*worker.attempts);
   worker.line_number = input.number;
@@ -128,9 +128,9 @@ LineResult ServiceLineRunner::Run(int index, const InputLine& input, const std::
   }
   std::ostringstream out;
   Invocation inv{app_, id.value, line.args, out, *worker.service, &line};
-  quorsvc::OnSend(*worker.attempts, started);
+  quorsvc::InTurn(*worker.attempts, [&gate] { return gate.Turn(); }, [&gate] { gate.Started(); });
   support::Error err = row_.run(inv);
-  quorsvc::OnSend(*worker.attempts, nullptr);
+  quorsvc::InTurn(*worker.attempts, nullptr, nullptr);
   if (err) {
     out << RefusedLine(app_, line, err);
   } else {

@@ -49,17 +49,29 @@ struct LineResult {
   bool failed = true;
 };
 
+// Lines start in input order: before its first request waits for the pace, a
+// line waits its turn (Turn: every earlier line has started, or finished
+// without a request), and it is started once that request is about to go out
+// (Started). A line that ends without starting sent nothing.
+class LineGate {
+ public:
+  virtual ~LineGate() = default;
+  // Blocks until it is the line's turn; false once the run is stopped.
+  // True at once after Started.
+  virtual bool Turn() = 0;
+  virtual void Started() = 0;
+};
+
 // A stop reaches a runner through the run's support::Stop, which it is given
 // when it is made: halted, no request starts and every wait ends; aborted,
 // requests under way end too.
 class LineRunner {
  public:
   virtual ~LineRunner() = default;
-  // Runs `line` on worker `worker` (0 to the workers' count - 1). `started`
-  // is called, once, as the line's first request is about to be sent; a line
-  // that returns without calling it while the run is stopped never started:
-  // it sent nothing, and the scheduler neither writes nor counts it.
-  virtual LineResult Run(int worker, const InputLine& line, const std::function<void()>& started) = 0;
+  // Runs `line` on worker `worker` (0 to the workers' count - 1), its requests
+  // in `gate`'s turn. A line that returns without having started while the run
+  // is stopped sent nothing: the scheduler neither writes nor counts it.
+  virtual LineResult Run(int worker, const InputLine& line, LineGate& gate) = 0;
   // Further attempts made over the whole run so far.
   virtual std::int64_t Retries() const { return 0; }
 };
@@ -81,7 +93,7 @@ class ServiceLineRunner : public LineRunner {
                     int retries, double rate, std::shared_ptr<support::Stop> stop, SharedStderr& err);
   ~ServiceLineRunner() override;
 
-  LineResult Run(int worker, const InputLine& line, const std::function<void()>& started) override;
+  LineResult Run(int worker, const InputLine& line, LineGate& gate) override;
   std::int64_t Retries() const override { return retries_.load(); }
 
  private:

@@ -4,12 +4,13 @@
 // read but not yet written) is full, so memory stays flat however slow
 // standard output is.
 //
-// Lines start in input order: a worker takes the next line only once the line
-// before it has started (sent its first request, or finished without one). So
-// when the run's stop halts it (an interrupt, a spent failure budget, a failed
-// write), the lines that started are a prefix of the input: they finish and
-// are written, the rest never started and are neither written nor counted,
-// and the run resumes exactly after the last line written.
+// Lines start in input order (LineGate): a line's first request waits for
+// the pace only once every earlier line has started. Requests are built and
+// answered in parallel; only the start is in turn. So when the run's stop
+// halts it (an interrupt, a spent failure budget, a failed write), the lines
+// that started are a prefix of the input: they finish and are written, the
+// rest never started and are neither written nor counted, and the run resumes
+// exactly after the last line written.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "cmd/context.h"
 #include "cmd/failure_budget.h"
@@ -28,6 +31,9 @@
 #include "support/stop.h"
 
 namespace cmd {
+
+// How long a line that is not yet to start yields before it sleeps.
+inline constexpr std::chrono::microseconds kTurnSpin{200};
 
 // How long the writing thread waits for the next result before it redraws
 // the progress line.
@@ -57,8 +63,10 @@ class FleetScheduler {
     std::int64_t order = 0;  // among the lines that run, from 0: the writing order
     InputLine line;
   };
+  class Gate;
 
   void StopLocked(StopReason why);  // with mu_ held
+  void PassTurn(std::int64_t next);  // without mu_: the line of order `next` may start
   bool Stopped() const { return stop_ != StopReason::kNone || run_stop_.Halted(); }  // with mu_ held
   void ReadLines();
   void RunJobs(int worker);
@@ -75,13 +83,17 @@ class FleetScheduler {
   std::condition_variable window_has_room_;  // the reader waits
   std::condition_variable job_or_end_;       // the workers wait
   std::condition_variable result_ready_;     // the writer waits
+  std::vector<std::condition_variable> turn_;  // by worker: a line waits for its turn to start
+  std::unordered_map<std::int64_t, int> waiting_turn_;  // the order of a line asleep on its turn -> its worker
+  std::atomic<int> turn_waiters_{0};                    // lines asleep on their turn
   std::deque<Job> queue_;
   std::map<std::int64_t, FinishedLine> finished_;  // by order; at most the window
   std::int64_t jobs_read_ = 0;     // the order of the next job read
-  std::int64_t jobs_taken_ = 0;    // by workers, who take them in order
+  // The order of the next line to start: all before it started. Written under
+  // mu_; read without it by a line that waits its turn for a moment.
+  std::atomic<std::int64_t> next_start_{0};
   std::int64_t jobs_written_ = 0;  // the order of the next job to write
   int in_flight_ = 0;
-  bool starting_ = false;  // a line was taken and has not started yet
   bool input_done_ = false;
   StopReason stop_ = StopReason::kNone;
   std::atomic<bool> stop_reading_{false};  // stop_ set, for the input's polling

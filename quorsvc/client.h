@@ -164,9 +164,8 @@ int LastAttempts(const runtime::AttemptCount& count);
 // otherwise.
 std::string LastNotRetried(const runtime::AttemptCount& count);
 void ResetAttempts(runtime::AttemptCount& count);
-// `sent` (may be empty) is told as each attempt passes the pace, just before
-// it goes out.
-void OnSend(runtime::AttemptCount& count, std::function<void()> sent);
+// Requests in a line's turn (runtime::AttemptCount says how); both may be empty.
+void InTurn(runtime::AttemptCount& count, std::function<bool()> turn, std::function<void()> sent);
 
 // What a Service needs to reach the API for one command.
 struct ServiceOptions {

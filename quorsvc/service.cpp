@@ -56,7 +56,10 @@ std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn, std::sha
 std::shared_ptr<runtime::Pace> NewPace(double rate, std::shared_ptr<support::Stop> stop) {
   return std::make_shared<runtime::Pace>(rate, nullptr, std::move(stop));
 }
-void OnSend(runtime::AttemptCount& count, std::function<void()> sent) { count.on_send = std::move(sent); }
+void InTurn(runtime::AttemptCount& count, std::function<bool()> turn, std::function<void()> sent) {
+  count.turn = std::move(turn);
+  count.on_send = std::move(sent);
+}
 std::shared_ptr<runtime::SessionCache> NewSessionCache() { return runtime::NewSessionCache(); }
 std::shared_ptr<runtime::AttemptCount> NewAttemptCount() { return std::make_shared<runtime::AttemptCount>(); }
 int LastAttempts(const runtime::AttemptCount& count) { return count.attempts; }

@@ -63,14 +63,17 @@ class RetryingClient : public HTTPClient {
       count_->not_retried = kStoppedReason;
       return last;
     };
+    const auto not_sent = [&] {
+      last = support::Error(std::make_shared<const TransportError>(
+          request.method + " " + request.url.substr(0, request.url.find('?')) + ": not sent: the run was stopped",
+          FailureStage::kNotSent));
+      return stopped();
+    };
+    if (count_->turn && !count_->turn()) return not_sent();
     for (int attempt = 1;; ++attempt) {
       // A stopped run sends nothing more, a first attempt included.
       if (!pace_->Wait()) {
-        if (attempt == 1) {
-          last = support::Error(std::make_shared<const TransportError>(
-              request.method + " " + request.url.substr(0, request.url.find('?')) + ": not sent: the run was stopped",
-              FailureStage::kNotSent));
-        }
+        if (attempt == 1) return not_sent();
         return stopped();
       }
       count_->attempts = attempt;

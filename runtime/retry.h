@@ -91,8 +91,12 @@ class Pace {
 // What the retrying client tells its caller about the last request.
 struct AttemptCount {
   int attempts = 0;  // of the last request
-  // Told as each attempt passes the pace, just before it is sent; may be
-  // empty. A fleet run learns this way that a line has started.
+  // A fleet run's line, whose requests start in input order (both may be
+  // empty): `turn` is asked before each request's first attempt waits for the
+  // pace, and blocks until the lines before have started (false: the run
+  // stopped, nothing is sent); `on_send` is told as each attempt passes the
+  // pace, just before it goes out.
+  std::function<bool()> turn;
   std::function<void()> on_send;
   // Why its last outcome, one that is sent again for some request, was not:
   // "<METHOD> is never sent twice", kNoRetriesLeftReason or kStoppedReason.
