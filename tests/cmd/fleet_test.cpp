@@ -158,6 +158,15 @@ class FleetTest : public cmdtest::CmdTest {
     return Quorctl(args, input);
   }
 
+  // `lookup -o json` over `input`, read from standard input or from a file.
+  cmdtest::Outcome JsonLookups(const std::string& input, bool from_file) {
+    client = std::make_shared<FleetClient>();
+    http = client;
+    if (!from_file) return Quorctl({"-o", "json", "lookup", "--from", "-"}, input);
+    work.Write("ids.txt", input);
+    return Quorctl({"-o", "json", "lookup", "--from", "ids.txt"});
+  }
+
   static std::vector<json> JsonLines(const std::string& out) {
     std::vector<json> lines;
     std::istringstream in(out);
@@ -266,16 +275,7 @@ TEST_F(FleetTest, OverlongLineFailsAlone) {
   const std::string long_line = std::string(kId) + " " + std::string(70 * 1024, 'a');
   for (const bool from_file : {false, true}) {
     SCOPED_TRACE(from_file ? "file" : "stream");
-    const std::string input = std::string(kOther) + "\n" + long_line + "\n" + kThird + "\n";
-    client = std::make_shared<FleetClient>();
-    http = client;
-    cmdtest::Outcome r;
-    if (from_file) {
-      work.Write("ids.txt", input);
-      r = Quorctl({"-o", "json", "lookup", "--from", "ids.txt"});
-    } else {
-      r = Quorctl({"-o", "json", "lookup", "--from", "-"}, input);
-    }
+    const auto r = JsonLookups(std::string(kOther) + "\n" + long_line + "\n" + kThird + "\n", from_file);
     EXPECT_EQ(r.status, 1);
     const auto out = JsonLines(r.out);
     ASSERT_EQ(out.size(), 3u);
@@ -628,16 +628,7 @@ TEST_F(FleetTest, TheLineLimitCountsNoCarriageReturn) {
   for (const auto& row : rows) {
     for (const bool from_file : {false, true}) {
       SCOPED_TRACE(std::string(row.name) + (from_file ? ", file" : ", stream"));
-      client = std::make_shared<FleetClient>();
-      http = client;
-      const std::string input = row.line + kOther + "\n";
-      cmdtest::Outcome r;
-      if (from_file) {
-        work.Write("ids.txt", input);
-        r = Quorctl({"-o", "json", "lookup", "--from", "ids.txt"});
-      } else {
-        r = Quorctl({"-o", "json", "lookup", "--from", "-"}, input);
-      }
+      const auto r = JsonLookups(row.line + kOther + "\n", from_file);
       const auto out = JsonLines(r.out);
       ASSERT_EQ(out.size(), row.comment ? 1u : 2u) << r.out;
       EXPECT_EQ(client->Requests().size(), row.runs ? 2u : 1u);

@@ -45,13 +45,6 @@ std::string TargetId(const std::string& target) {
 
 class FleetFaultsTest : public SandboxProfileTest {
  protected:
-  testsupport::ProcessResult Quorctl(const std::vector<std::string>& args) {
-    return testsupport::RunQuorctl(args, {.home = home_.path(),
-                                          .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer},
-                                          .env = {{"QUORCTL_DEBUG", ""}},
-                                          .options = {.timeout = 120s}});
-  }
-
   // `script` under /bin/sh in the home folder, with $Q the quorctl binary;
   // what it prints on standard output.
   testsupport::ProcessResult Shell(const std::string& script) {
@@ -59,12 +52,6 @@ class FleetFaultsTest : public SandboxProfileTest {
     env["HOME"] = home_.path();
     env["Q"] = testsupport::QuorctlBinary();
     return testsupport::RunProcess({"/bin/sh", "-c", script}, env, {.cwd = home_.path(), .timeout = 120s});
-  }
-
-  json Stats() {
-    const Reply r = CallVia(*NewClient(), "GET", "/_sandbox/stats", kTokens.admin);
-    EXPECT_EQ(r.status, 200) << r.body;
-    return r.doc.is_discarded() ? json() : r.doc["meta"];
   }
 
   // How often each appliance was sent `method`, and which of those were hung up on.

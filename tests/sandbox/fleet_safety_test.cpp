@@ -19,20 +19,6 @@ using namespace std::chrono_literals;
 
 class FleetSafetyTest : public SandboxProfileTest {
  protected:
-  // quorctl in the home folder, which holds the profile and the lists; it has
-  // no controlling terminal.
-  testsupport::ProcessResult Quorctl(const std::vector<std::string>& args) {
-    return testsupport::RunQuorctl(args, {.home = home_.path(),
-                                          .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer},
-                                          .env = {{"QUORCTL_DEBUG", ""}},
-                                          .options = {.timeout = 120s}});
-  }
-
-  json Stats() {
-    const Reply r = CallVia(*NewClient(), "GET", "/_sandbox/stats", kTokens.admin);
-    EXPECT_EQ(r.status, 200) << r.body;
-    return r.doc.is_discarded() ? json() : r.doc["meta"];
-  }
   void ResetStats() { EXPECT_EQ(CallVia(*NewClient(), "DELETE", "/_sandbox/stats", kTokens.admin).status, 200); }
 
   // How many requests of each method the server has seen.

@@ -29,11 +29,6 @@ class FleetTest : public SandboxProfileTest {
                                           .options = {.timeout = 60s}});
   }
 
-  json Stats() {
-    const Reply r = CallVia(*NewClient(), "GET", "/_sandbox/stats", kTokens.admin);
-    EXPECT_EQ(r.status, 200) << r.body;
-    return r.doc.is_discarded() ? json() : r.doc["meta"];
-  }
 
   // The "result" ids of JSON-mode output, in output order.
   static std::vector<std::string> ResultIds(const std::string& out) {

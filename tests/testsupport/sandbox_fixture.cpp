@@ -126,6 +126,19 @@ std::string PreloadedLines(std::size_t from, std::size_t to) {
   return lines;
 }
 
+testsupport::ProcessResult SandboxProfileTest::Quorctl(const std::vector<std::string>& args) {
+  return testsupport::RunQuorctl(args, {.home = home_.path(),
+                                        .secrets = {kTokens.admin, kTokens.superadmin, kTokens.manufacturer},
+                                        .env = {{"QUORCTL_DEBUG", ""}},
+                                        .options = {.timeout = std::chrono::seconds(120)}});
+}
+
+json SandboxProfileTest::Stats() {
+  const Reply r = CallVia(*NewClient(), "GET", "/_sandbox/stats", kTokens.admin);
+  EXPECT_EQ(r.status, 200) << r.body;
+  return r.doc.is_discarded() ? json() : r.doc["meta"];
+}
+
 void SandboxProfileTest::Serve(const sandbox::FaultOptions& faults, std::size_t preload) {
   Restart(faults, preload);
   ASSERT_EQ(sandbox::WriteProfile(home_.File(".quorctl.yaml"), server_->url(), kTokens, sandbox::Existing::kReplace,

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sandbox/server.h"
+#include "tests/testsupport/process.h"
 #include "tests/testsupport/tempdir.h"
 
 namespace sandboxtest {
@@ -92,6 +93,11 @@ class SandboxProfileTest : public SandboxTest {
  protected:
   // A sandbox with these faults and preloaded appliances, and the profile.
   void Serve(const sandbox::FaultOptions& faults, std::size_t preload);
+  // The built quorctl in the home folder, which holds the profile and the
+  // lists, without the trace; it has no controlling terminal.
+  testsupport::ProcessResult Quorctl(const std::vector<std::string>& args);
+  // What the sandbox says it served (GET /_sandbox/stats, its "meta").
+  json Stats();
 
   testsupport::TempDir home_;
 };
