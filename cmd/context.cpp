@@ -114,8 +114,10 @@ Context ProcessContext() {
   Context ctx;
   // Our own buffer over descriptor 1, so that a failed write is seen with its
   // reason; standard error and input flush it first, as they did std::cout.
-  static support::FdOutputBuf out_buf(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1);
-  static std::ostream out(&out_buf);
+  // Never destroyed: the standard streams, tied to it, are flushed after
+  // every static object is gone. Each entry flushes it before it returns.
+  static auto& out_buf = *new support::FdOutputBuf(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1);
+  static auto& out = *new std::ostream(&out_buf);
   std::cerr.tie(&out);
   std::cin.tie(&out);
   ctx.in = &std::cin;
