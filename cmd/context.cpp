@@ -1,6 +1,7 @@
 #include "cmd/context.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <iostream>
 
-#include "cmd/confirm.h"
 #include "support/fd_output.h"
 
 namespace cmd {
@@ -84,6 +84,76 @@ class SignalInterrupts final : public Interrupts {
 };
 
 }  // namespace
+
+namespace {
+
+// /dev/tty, read a byte at a time so nothing after the answer is consumed.
+// Ctrl-C while it waits halts the run's stop, which ends the read instead of
+// the process, so the run can say what happened and exit with its own status.
+class ControllingTerminal : public Terminal {
+ public:
+  explicit ControllingTerminal(int fd) : fd_(fd) {}
+  ~ControllingTerminal() override { close(fd_); }
+
+  void Write(std::string_view text) override {
+    while (!text.empty()) {
+      const ssize_t n = write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  Read ReadLine(std::string& line, support::Stop& stop) override {
+    line.clear();
+    // The stop wakes the wait through a pipe of its own.
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return Read::kEnd;
+    Read outcome = Read::kLine;
+    {
+      support::Stop::Watch watch(stop, [fd = wake[1]] {
+        const char byte = 's';
+        [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
+      });
+      for (;;) {
+        if (stop.Halted()) {
+          outcome = Read::kInterrupted;
+          break;
+        }
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+          if (errno == EINTR) continue;
+          outcome = Read::kEnd;
+          break;
+        }
+        if (fds[1].revents != 0) continue;  // the stop: seen at the top
+        char c = 0;
+        const ssize_t n = read(fd_, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          outcome = Read::kEnd;
+          break;
+        }
+        if (c == '\n') break;
+        line.push_back(c);
+      }
+    }
+    close(wake[0]);
+    close(wake[1]);
+    return outcome;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<Terminal> OpenControllingTerminal() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<ControllingTerminal>(fd);
+}
 
 void RaisedInterrupts::Raise() {
   std::lock_guard<std::mutex> lock(mu_);

@@ -112,6 +112,10 @@ struct Context {
   std::function<std::unique_ptr<Terminal>()> open_terminal;
 };
 
+// The process's controlling terminal (/dev/tty), read a byte at a time and
+// ended by the stop given to ReadLine; null when there is none.
+std::unique_ptr<Terminal> OpenControllingTerminal();
+
 // "cannot write standard output: Broken pipe": what the tool says once `out`
 // went bad.
 std::string OutputFailure(const Context& ctx);

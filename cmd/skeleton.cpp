@@ -4,8 +4,8 @@
 
 #include "cmd/commands.h"
 #include "cmd/configuration.h"
-#include "cmd/fleet.h"
-#include "cmd/fleet_flags.h"
+#include "cmd/fleet/fleet.h"
+#include "cmd/fleet/flags.h"
 #include "cmd/secrets.h"
 #include "support/escape.h"
 #include "support/termsafe.h"

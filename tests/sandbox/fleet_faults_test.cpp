@@ -59,6 +59,7 @@ class FleetFaultsTest : public SandboxProfileTest {
   struct Sent {
     std::map<std::string, int> times;
     std::set<std::string> hung_up;
+    std::map<std::string, int> hang_ups_of;  // a resent request may be hung up on again
     std::size_t requests = 0;
     std::size_t hang_ups = 0;
     std::multiset<int> statuses;  // as served, hung up on or not
@@ -74,6 +75,7 @@ class FleetFaultsTest : public SandboxProfileTest {
       sent.statuses.insert(rec["status"].get<int>());
       if (rec["hung_up"] == true) {
         sent.hung_up.insert(id);
+        ++sent.hang_ups_of[id];
         ++sent.hang_ups;
       }
     }
@@ -130,7 +132,7 @@ TEST_F(FleetFaultsTest, AHungUpRequestIsSentAgainOnlyByTheRetryPolicy) {
       EXPECT_EQ(sent.statuses.count(201), ids.size());
     } else {
       for (const auto& id : ids) {
-        const int hangups = static_cast<int>(sent.hung_up.count(id));
+        const int hangups = sent.hang_ups_of.count(id) ? sent.hang_ups_of.at(id) : 0;
         // Sent once, or once more per hang-up when the retry policy may resend.
         EXPECT_EQ(sent.times.count(id) ? sent.times.at(id) : 0, resent ? 1 + hangups : 1) << id;
       }

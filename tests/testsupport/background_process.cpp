@@ -1,6 +1,7 @@
 #include "tests/testsupport/background_process.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -9,9 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "tests/testsupport/tempdir.h"
 
@@ -34,6 +41,81 @@ bool Accepts(int port) {
   const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
   close(fd);
   return ok;
+}
+
+// The inode of the socket listening on 127.0.0.1:`port`, 0 when none is.
+unsigned long ListenerInode(int port) {
+  std::ifstream tcp("/proc/net/tcp");
+  char local[64];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  std::string line;
+  std::getline(tcp, line);  // the heading
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout;
+    unsigned long inode = 0;
+    fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (address == local && state == "0A") return inode;  // 0A: LISTEN
+  }
+  return 0;
+}
+
+// The process ids /proc lists.
+std::vector<pid_t> Processes() {
+  std::vector<pid_t> pids;
+  DIR* proc = opendir("/proc");
+  if (!proc) return pids;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9') pids.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
+  }
+  closedir(proc);
+  return pids;
+}
+
+pid_t ParentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // "pid (name) state ppid ...": the name may hold anything but ends at the last ')'.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(text.substr(close + 1));
+  std::string state;
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
+
+bool HoldsItself(pid_t pid, const std::string& socket) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* fds = opendir(dir.c_str());
+  if (!fds) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(fds)) {
+    char target[128];
+    const ssize_t n = readlink((dir + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == socket) {
+      found = true;
+      break;
+    }
+  }
+  closedir(fds);
+  return found;
+}
+
+// Whether process `pid`, or a process it started, holds the socket of that
+// inode: the listener is ours, not another test's server that took the port
+// first.
+bool Holds(pid_t pid, unsigned long inode) {
+  if (inode == 0) return false;
+  const std::string socket = "socket:[" + std::to_string(inode) + "]";
+  for (const pid_t candidate : Processes()) {
+    for (pid_t p = candidate; p > 1; p = ParentOf(p)) {
+      if (p != pid) continue;
+      if (HoldsItself(candidate, socket)) return true;
+      break;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -69,7 +151,9 @@ bool BackgroundProcess::Running() {
 bool BackgroundProcess::WaitForPort(int port, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (Running()) {
-    if (Accepts(port)) return true;
+    // Accepting is not enough: between the free port's choice and the bind,
+    // a server of another test may have taken it, and this one then fails.
+    if (Accepts(port) && Holds(pid_, ListenerInode(port))) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

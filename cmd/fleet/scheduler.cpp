@@ -1,4 +1,4 @@
-#include "cmd/fleet_scheduler.h"
+#include "cmd/fleet/scheduler.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "cmd/fleet_input.h"
+#include "cmd/fleet/input.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "cmd/fleet_writer.h"
+#include "cmd/fleet/writer.h"
 
 #include <algorithm>
 #include <cstdio>

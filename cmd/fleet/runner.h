@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/fleet_input.h"
+#include "cmd/fleet/input.h"
 #include "cmd/skeleton.h"
 
 namespace cmd {

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "cmd/context.h"
-#include "cmd/failure_budget.h"
-#include "cmd/fleet_input.h"
-#include "cmd/fleet_runner.h"
-#include "cmd/fleet_writer.h"
+#include "cmd/fleet/failure_budget.h"
+#include "cmd/fleet/input.h"
+#include "cmd/fleet/runner.h"
+#include "cmd/fleet/writer.h"
 #include "support/stop.h"
 
 namespace cmd {

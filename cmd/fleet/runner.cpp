@@ -1,4 +1,4 @@
-#include "cmd/fleet_runner.h"
+#include "cmd/fleet/runner.h"
 
 #include <functional>
 #include <ostream>

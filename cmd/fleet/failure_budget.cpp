@@ -1,4 +1,4 @@
-#include "cmd/failure_budget.h"
+#include "cmd/fleet/failure_budget.h"
 
 #include <cstdint>
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "cmd/context.h"
-#include "cmd/fleet.h"
-#include "cmd/fleet_input.h"
+#include "cmd/fleet/fleet.h"
+#include "cmd/fleet/input.h"
 #include "runtime/http.h"
 #include "tests/cmd/cmd_fixture.h"
 #include "tests/testsupport/command_table.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cmd/failure_budget.h"
-#include "cmd/fleet.h"
+#include "cmd/fleet/failure_budget.h"
+#include "cmd/fleet/fleet.h"
 
 namespace cmd {
 

@@ -1,4 +1,4 @@
-#include "cmd/fleet_flags.h"
+#include "cmd/fleet/flags.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "cmd/failed_lines.h"
+#include "cmd/fleet/failed_lines.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

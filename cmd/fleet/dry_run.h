@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "cmd/fleet_runner.h"
+#include "cmd/fleet/runner.h"
 #include "cmd/skeleton.h"
 
 namespace cmd {

@@ -1,4 +1,4 @@
-#include "cmd/dry_run.h"
+#include "cmd/fleet/dry_run.h"
 
 namespace cmd {
 

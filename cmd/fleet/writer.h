@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "cmd/app.h"
-#include "cmd/fleet_input.h"
-#include "cmd/fleet_runner.h"
+#include "cmd/fleet/input.h"
+#include "cmd/fleet/runner.h"
 #include "support/stop.h"
 
 namespace cmd {

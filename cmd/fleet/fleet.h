@@ -2,12 +2,17 @@
 // with a few workers each keeping its connection, retries of what is safe to
 // send again, results in input order, a summary and a point to resume from.
 //
-// The engine, one concern a file:
-//   fleet_flags      the hidden flags, one table: adding, parsing, "needs --from"
-//   fleet_input      the plan: which input lines run, read as they are consumed
-//   fleet_runner     runs one line: the interface, and the real runner over the Service
-//   fleet_writer     results in input order, the progress line and the summary
-//   fleet_scheduler  the reader, the workers, the window and the stop between them
+// The engine, one concern a file of this folder:
+//   flags           the hidden flags, one table: adding, parsing, "needs --from"
+//   input           the plan: which input lines run, read as they are consumed
+//   runner          runs one line: the interface, and the real runner over the Service
+//   writer          results in input order, the progress line and the summary
+//   scheduler       the reader, the workers, the window and the stop between them
+// and its brakes:
+//   confirm         the question before a run that takes something away
+//   dry_run         the runner that only looks each appliance up
+//   failure_budget  --max-failures
+//   failed_lines    --failed
 //
 // A connection promise: each worker keeps one connection for all its lines, so
 // a run opens at most --parallel connections at a time (a connection the server

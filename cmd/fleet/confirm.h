@@ -39,8 +39,6 @@ enum class Confirmation { kGoOn, kDeclined };
 support::Result<Confirmation> Confirm(const Context& ctx, const Question& question, support::Stop& stop,
                                       std::ostream& err);
 
-// The process's controlling terminal (/dev/tty); null when it has none.
-std::unique_ptr<Terminal> OpenControllingTerminal();
 
 // 1204 -> "1,204".
 std::string WithThousands(std::int64_t n);
