@@ -66,8 +66,8 @@ struct App {
   bool trust_loaded = false;
   // Set when a JSON-mode command reported a service failure: exit status 1.
   bool service_failed = false;
-  // Set when a fleet run was interrupted: exit status 130.
-  bool interrupted = false;
+  // A fleet run's exit status, once it ran (FleetExitStatus).
+  std::optional<int> fleet_status;
   // Set when a fleet run has said that standard output failed.
   bool output_failure_reported = false;
 

@@ -115,13 +115,13 @@ int Run(Context& ctx, const std::vector<std::string>& args) {
     if (!app.json()) *ctx.out << err->Error() << "\n";
     return 255;
   }
+  int status = app.fleet_status.value_or(app.service_failed ? 1 : 0);
   // Output that could not be written is a failure, whatever else went well.
   if (!ctx.out->flush()) {
     if (!app.output_failure_reported) *ctx.err << "quorctl: " << OutputFailure(ctx) << "\n" << std::flush;
-    if (!app.interrupted) return 1;
+    if (status == 0) status = 1;
   }
-  if (app.interrupted) return 130;
-  return app.service_failed ? 1 : 0;
+  return status;
 }
 
 int Execute(int argc, char** argv) {

@@ -109,16 +109,17 @@ std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row) {
       // What was typed is checked before any file is read.
       auto settings = CheckFleetRun(*fleet, args);
       if (!settings.ok()) return settings.err;
+      const FleetSettings& s = settings.value;
       // Every line uses the same token: it cannot be typed once per appliance.
       // A dry run sends the admin token instead.
-      if (row.token == TokenChoice::kOwnOrPrompt && !fleet->dry_run && OwnToken(app).empty())
+      if (row.token == TokenChoice::kOwnOrPrompt && !s.dry_run && OwnToken(app).empty())
         return support::NewError("--from needs --auth-token or QUORCTL_AUTH_TOKEN: the appliance token cannot be typed for each line");
       // Read once for the whole run, before any line is sent.
       if (auto err = ProfileTrust(app)) return err;
       // A dry run only looks appliances up, which takes the admin token.
-      auto token = ChooseToken(app, fleet->dry_run ? TokenChoice::kAdmin : row.token);
+      auto token = ChooseToken(app, s.dry_run ? TokenChoice::kAdmin : row.token);
       if (!token.ok()) return token.err;
-      return RunFleet(app, row, *fleet, settings.value, token.value);
+      return RunFleet(app, row, s, token.value);
     }
     auto retries = SingleRunRetries(app, *fleet);
     if (!retries.ok()) return retries.err;

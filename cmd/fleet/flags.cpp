@@ -19,11 +19,20 @@ auto Count(std::int64_t low, std::int64_t high, Store store) {
   };
 }
 
+// The value as it was given.
+auto Text(std::string FleetSettings::*member) {
+  return [member](const std::string& value, FleetSettings& s) {
+    s.*member = value;
+    return true;
+  };
+}
+
 }  // namespace
 
 const std::vector<FleetFlagRow>& FleetFlagTable() {
   static const std::vector<FleetFlagRow> table = {
-      {"from", "Run the command once per line of FILE (- reads standard input).", &FleetFlags::from, false, "", nullptr},
+      {"from", "Run the command once per line of FILE (- reads standard input).", &FleetFlags::from, false, "",
+       Text(&FleetSettings::from)},
       {"parallel", "With --from: lines run at once, each over its own connection (default 8, at most 64).",
        &FleetFlags::parallel, true, "a number from 1 to " + std::to_string(kMaxParallel),
        Count(1, kMaxParallel, [](FleetSettings& s, std::int64_t n) { s.parallel = static_cast<int>(n); })},
@@ -42,9 +51,9 @@ const std::vector<FleetFlagRow>& FleetFlagTable() {
       {"skip", "With --from: pass over the first N lines of FILE, to resume a run.", &FleetFlags::skip, true,
        "a number of lines", Count(0, INT64_MAX, [](FleetSettings& s, std::int64_t n) { s.skip = n; })},
       {"yes", "With --from: go on without the question asked before a run that changes appliances.", nullptr, true,
-       "", nullptr, &FleetFlags::yes},
+       "", nullptr, &FleetFlags::yes, &FleetSettings::yes},
       {"dry-run", "With --from: check each line and look its appliance up; send nothing that changes state.",
-       nullptr, true, "", nullptr, &FleetFlags::dry_run},
+       nullptr, true, "", nullptr, &FleetFlags::dry_run, &FleetSettings::dry_run},
       {"max-failures", "With --from: start no new line once more than N lines, or N% of those finished, have failed.",
        &FleetFlags::max_failures, true, "a number of lines or a percentage from 0% to 100%",
        [](const std::string& value, FleetSettings& s) {
@@ -53,7 +62,7 @@ const std::vector<FleetFlagRow>& FleetFlagTable() {
          return budget.has_value();
        }},
       {"failed", "With --from: write each failed line to FILE, to run them again.", &FleetFlags::failed, true, "",
-       nullptr},
+       Text(&FleetSettings::failed)},
   };
   return table;
 }
@@ -71,9 +80,11 @@ void AddFleetFlags(Command& command, FleetFlags& flags) {
 
 support::Result<FleetSettings> ParseFleetFlags(const FleetFlags& flags) {
   FleetSettings settings;
-  settings.dry_run = flags.dry_run;
   for (const FleetFlagRow& row : FleetFlagTable()) {
-    if (!row.value) continue;
+    if (row.toggle) {
+      settings.*row.setting = flags.*row.toggle;
+      continue;
+    }
     const std::string& value = flags.*row.value;
     if (!row.parse || value.empty()) continue;
     if (!row.parse(value, settings))

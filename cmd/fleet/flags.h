@@ -1,7 +1,8 @@
 // The fleet flags as one table: each row names a flag once, with its help,
-// the member it fills and what its value must be. The table drives adding the
-// flags to a command, parsing them into settings, and refusing them without
-// --from.
+// the member it fills, the setting it gives and what its value must be. The
+// table drives adding the flags to a command, parsing them into settings, and
+// refusing them without --from; the run reads the settings alone. A new flag
+// is one row here and one member in FleetFlags and FleetSettings.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +17,14 @@ namespace cmd {
 
 // The fleet flags parsed.
 struct FleetSettings {
+  std::string from;    // FILE, or "-" for standard input
+  std::string failed;  // FILE for the failed lines; empty: none
   int parallel = kDefaultParallel;
   int retries = kDefaultFleetRetries;
   double rate = 0;  // requests a second; 0: no limit
   std::int64_t skip = 0;
   FailureBudget budget;  // --max-failures
+  bool yes = false;
   bool dry_run = false;
 };
 
@@ -34,8 +38,10 @@ struct FleetFlagRow {
   std::string expected;
   // Stores a value in the settings; false when it is not what `expected` says.
   std::function<bool(const std::string& value, FleetSettings& settings)> parse;
-  // A switch instead of a value: the member it sets (`value` is then null).
+  // A switch instead of a value: the member it sets (`value` is then null),
+  // and the setting that member gives.
   bool FleetFlags::*toggle = nullptr;
+  bool FleetSettings::*setting = nullptr;
 };
 
 const std::vector<FleetFlagRow>& FleetFlagTable();

@@ -25,21 +25,17 @@ std::string ServiceURL(const support::URL& dsn) {
 
 // Whether the run asks first: it takes something away, and neither --yes nor
 // --dry-run says otherwise.
-bool Asks(const ServiceCommand& row, const FleetFlags& flags) {
-  return !row.takes_away.empty() && !flags.yes && !flags.dry_run;
-}
+bool Asks(const ServiceCommand& row, const FleetSettings& s) { return !row.takes_away.empty() && !s.yes && !s.dry_run; }
 
 // Asks before the run. False when the operator did not say to go on: the line
-// saying so is written and the run ends with status 1.
-support::Result<bool> GoAhead(App& app, const ServiceCommand& row, const FleetFlags& flags,
+// saying so is written, and the run ends declined.
+support::Result<bool> GoAhead(App& app, const ServiceCommand& row, const FleetSettings& s,
                               std::optional<std::int64_t> lines, support::Stop& stop) {
-  const Question question{CommandName(row), row.takes_away, flags.from, lines,
+  const Question question{CommandName(row), row.takes_away, s.from, lines,
                           app.settings.environment, ServiceURL(app.settings.dsnUrl)};
   auto answer = Confirm(app.ctx, question, stop, *app.ctx.err);
   if (!answer.ok()) return answer.err;
-  if (answer.value == Confirmation::kGoOn) return true;
-  app.service_failed = true;
-  return false;
+  return answer.value == Confirmation::kGoOn;
 }
 
 // What --failed gets for a line that cannot be run again as it was read: a
@@ -69,13 +65,13 @@ support::Result<FleetSettings> CheckFleetRun(const FleetFlags& flags, const std:
   return ParseFleetFlags(flags);
 }
 
-support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags, const FleetSettings& s,
+support::Error RunFleet(App& app, const ServiceCommand& row, const FleetSettings& s,
                         const std::optional<std::string>& token) {
-  auto input = LineInput::Open(app.ctx, flags.from, s.skip);
+  auto input = LineInput::Open(app.ctx, s.from, s.skip);
   if (!input.ok()) return input.err;
   std::unique_ptr<FailedLines> failed_lines;
-  if (!flags.failed.empty()) {
-    auto opened = FailedLines::Open(app.ctx, flags.failed, flags.from, input.value->fd());
+  if (!s.failed.empty()) {
+    auto opened = FailedLines::Open(app.ctx, s.failed, s.from, input.value->fd());
     if (!opened.ok()) return opened.err;
     failed_lines = std::move(opened.value);
   }
@@ -84,13 +80,16 @@ support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& f
   const auto stop = std::make_shared<support::Stop>();
   InterruptScope listening(app.ctx.interrupts.get(), *stop);
   // Counted first for the question and for the progress line's total.
-  const bool asks = Asks(row, flags);
+  const bool asks = Asks(row, s);
   std::optional<std::int64_t> total;
   if (asks || app.ctx.stderr_is_terminal) total = input.value->CountRunningLines();
   if (asks) {
-    auto go = GoAhead(app, row, flags, total, *stop);
+    auto go = GoAhead(app, row, s, total, *stop);
     if (!go.ok()) return go.err;
-    if (!go.value) return nullptr;
+    if (!go.value) {
+      app.fleet_status = FleetExitStatus(RunOutcome{.declined = true});
+      return nullptr;
+    }
   }
   if (failed_lines) {
     if (auto err = failed_lines->Start()) return err;
@@ -113,7 +112,7 @@ support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& f
   scheduler.SetFailureBudget(s.budget);
   RunEnd end = scheduler.Run();
   if (failed_lines) end.failed_file = failed_lines->failure();
-  writer.Summary(end);
+  app.fleet_status = FleetExitStatus(writer.Summary(end));
   return nullptr;
 }
 

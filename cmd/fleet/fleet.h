@@ -66,7 +66,7 @@ support::Result<FleetSettings> CheckFleetRun(const FleetFlags& flags, const std:
 // be read to its end or standard output could not be written, 130
 // interrupted). An unreadable file is returned as the command's error, before
 // any line runs.
-support::Error RunFleet(App& app, const ServiceCommand& row, const FleetFlags& flags, const FleetSettings& settings,
+support::Error RunFleet(App& app, const ServiceCommand& row, const FleetSettings& settings,
                         const std::optional<std::string>& token);
 
 }  // namespace cmd

@@ -61,7 +61,14 @@ void OrderedWriter::DrawProgress() {
   stderr_.DrawProgress(text);
 }
 
-void OrderedWriter::Summary(const RunEnd& end) {
+int FleetExitStatus(const RunOutcome& o) {
+  if (o.stopped == StopReason::kInterrupted) return 130;
+  const bool failed = o.declined || o.failed_lines > 0 || o.input_failed || o.failed_file ||
+                      o.stopped == StopReason::kFailureBudget || o.stopped == StopReason::kOutputFailed;
+  return failed ? 1 : 0;
+}
+
+RunOutcome OrderedWriter::Summary(const RunEnd& end) {
   const auto elapsed = FleetClock::now() - start_;
   std::ostringstream err;
   if (end.input_failure) err << "quorctl: " << end.input_failure->Error() << "\n";
@@ -75,19 +82,20 @@ void OrderedWriter::Summary(const RunEnd& end) {
   }
   if (end.stopped == StopReason::kInterrupted) {
     err << "quorctl: interrupted; resume with --skip " << resume_skip_ << "\n";
-    app_.interrupted = true;
   }
-  // A budget spent is a failed run, not an interrupted one: exit status 1.
   if (end.stopped == StopReason::kFailureBudget)
     err << "quorctl: stopped after " << failed_ << " failed lines; resume with --skip " << resume_skip_ << "\n";
-  // So is a run whose results could not all be written: exit status 1.
   if (end.stopped == StopReason::kOutputFailed) {
     err << "quorctl: " << OutputFailure(app_.ctx) << "; resume with --skip " << resume_skip_ << "\n";
     app_.output_failure_reported = true;
   }
-  if (failed_ > 0 || end.input_failure || end.failed_file || end.stopped == StopReason::kOutputFailed)
-    app_.service_failed = true;
   stderr_.Write(*app_.ctx.err, err.str());
+  RunOutcome outcome;
+  outcome.failed_lines = failed_;
+  outcome.input_failed = static_cast<bool>(end.input_failure);
+  outcome.failed_file = static_cast<bool>(end.failed_file);
+  outcome.stopped = end.stopped;
+  return outcome;
 }
 
 }  // namespace cmd

@@ -35,6 +35,20 @@ struct FinishedLine {
   LineResult result;
 };
 
+// How a run ended, as its exit status sees it.
+struct RunOutcome {
+  bool declined = false;  // the question got another answer than the command's name
+  std::int64_t failed_lines = 0;
+  bool input_failed = false;   // the input could not be read to its end
+  bool failed_file = false;    // --failed could not be written
+  StopReason stopped = StopReason::kNone;
+};
+
+// The one place a fleet run's exit status is decided: 130 when interrupted;
+// else 1 when it was declined, a line failed, the input or --failed broke, or
+// its budget or a failed write stopped it; else 0.
+int FleetExitStatus(const RunOutcome& outcome);
+
 // How the run ended, for the summary.
 struct RunEnd {
   StopReason stopped = StopReason::kNone;
@@ -62,8 +76,8 @@ class OrderedWriter {
   bool Write(const std::vector<FinishedLine>& ready);
   // Redraws the progress line on a terminal, at most every kProgressRedrawInterval.
   void DrawProgress();
-  // The summary on standard error, and the exit status through the App.
-  void Summary(const RunEnd& end);
+  // The summary on standard error; what it tells of the run.
+  RunOutcome Summary(const RunEnd& end);
 
  private:
   App& app_;
