@@ -20,7 +20,9 @@ struct ProfileTrust;
 
 namespace cmd {
 
-// Written at most once per run, before the run hook; only read afterwards.
+// Written by the flags and the start-up hook, before the run hook; only read
+// afterwards, but for a token a profile names by its *_file key, which is
+// read and filled in the first time a command needs it (cmd/secrets.h).
 struct Settings {
   std::string configFile;
   std::string environment;

@@ -54,11 +54,7 @@ std::ostream* TraceStream(const App& app) {
   return app.ctx.trace ? app.ctx.trace : app.ctx.err;
 }
 
-std::vector<std::string> TraceSecrets(App& app, const std::optional<std::string>& token) {
-  std::vector<std::string> secrets = TokensToMask(app);
-  if (token) secrets.push_back(*token);
-  return secrets;
-}
+std::vector<std::string> TraceSecrets(App& app) { return TokensToMask(app); }
 
 quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::string>& token) {
   quorsvc::ServiceOptions options;
@@ -70,7 +66,7 @@ quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::str
   options.timeout = app.ctx.request_timeout;
   if (std::ostream* trace = TraceStream(app)) {
     options.trace = trace;
-    options.secrets = TraceSecrets(app, std::nullopt);
+    options.secrets = TraceSecrets(app);
   }
   return options;
 }

@@ -387,7 +387,7 @@ class CurlClient : public HTTPClient {
     return notes;
   }
 
-  bool Pinned() const override { return !options_.trust.pins.empty(); }
+  bool HasPins() const override { return !options_.trust.pins.empty(); }
 
  private:
   void SetTrust(CURL* h) {

@@ -82,8 +82,9 @@ class HTTPClient {
   // Lines a trace shows before each request about the trust in use; none
   // unless a profile chose it.
   virtual std::vector<std::string> TrustNotes() const { return {}; }
-  // Whether a successful request proved the server's key against pins.
-  virtual bool Pinned() const { return false; }
+  // Whether pins are configured: a successful request then proved the
+  // server's key against them.
+  virtual bool HasPins() const { return false; }
 };
 
 // Which certificate authorities to trust. Both empty: the system's store.

@@ -87,7 +87,7 @@ class TracingClient : public HTTPClient {
     } else {
       const HttpResponse& r = result.value;
       // The answer came over a connection whose key matched a pin.
-      if (inner_->Pinned()) Line("* ", "pin: matched");
+      if (inner_->HasPins()) Line("* ", "pin: matched");
       Line("< ", std::to_string(r.status_code) + (r.reason.empty() ? "" : " " + r.reason) + " (" +
                      std::to_string(ms) + " ms)");
       Headers("<", r.headers);
@@ -99,7 +99,7 @@ class TracingClient : public HTTPClient {
 
   std::string ProxyFor(const HttpRequest& request) const override { return inner_->ProxyFor(request); }
   std::vector<std::string> TrustNotes() const override { return inner_->TrustNotes(); }
-  bool Pinned() const override { return inner_->Pinned(); }
+  bool HasPins() const override { return inner_->HasPins(); }
 
  private:
   void Line(std::string_view mark, std::string_view text) {

@@ -33,12 +33,12 @@ Runtime::Runtime(std::string host, std::string base_path, std::vector<std::strin
   SetWriter(kDefaultMediaType, JSONWriter());
 }
 
-void Runtime::SetReader(const std::string& media_type, std::shared_ptr<const BodyReader> consumer) {
-  readers_[support::AsciiLower(media_type)] = std::move(consumer);
+void Runtime::SetReader(const std::string& media_type, std::shared_ptr<const BodyReader> reader) {
+  readers_[support::AsciiLower(media_type)] = std::move(reader);
 }
 
-void Runtime::SetWriter(const std::string& media_type, std::shared_ptr<const BodyWriter> producer) {
-  writers_[support::AsciiLower(media_type)] = std::move(producer);
+void Runtime::SetWriter(const std::string& media_type, std::shared_ptr<const BodyWriter> writer) {
+  writers_[support::AsciiLower(media_type)] = std::move(writer);
 }
 
 void Runtime::RegisterJSON(const std::string& media_type) {
@@ -83,9 +83,9 @@ support::ReaderResult Runtime::Submit(const ClientOperation& op) {
   if (const auto& body = request.BodyParam()) {
     const std::string media_type =
         support::AsciiLower(op.ConsumesMediaTypes.empty() ? kDefaultMediaType : op.ConsumesMediaTypes.front());
-    const auto producer = writers_.find(media_type);
-    if (producer == writers_.end()) return Fail(support::NewError("no producer: " + support::Quote(media_type)));
-    auto produced = producer->second->Write(*body);
+    const auto writer = writers_.find(media_type);
+    if (writer == writers_.end()) return Fail(support::NewError("no producer: " + support::Quote(media_type)));
+    auto produced = writer->second->Write(*body);
     if (!produced.ok()) return Fail(produced.err);
     http.body = std::move(produced.value);
     if (auto err = request.SetHeaderParam("Content-Type", media_type)) return Fail(err);
@@ -109,9 +109,9 @@ support::ReaderResult Runtime::Submit(const ClientOperation& op) {
   };
   const auto media_type = ParseMediaType(content_type);
   if (!media_type.ok()) return unread("parse content type: " + media_type.err->Error());
-  const auto consumer = readers_.find(media_type.value.type);
-  if (consumer == readers_.end()) return unread("no consumer: " + support::Quote(content_type));
-  return op.Reader->ReadResponse(response, *consumer->second);
+  const auto reader = readers_.find(media_type.value.type);
+  if (reader == readers_.end()) return unread("no consumer: " + support::Quote(content_type));
+  return op.Reader->ReadResponse(response, *reader->second);
 }
 
 std::shared_ptr<Runtime> NewRuntime(std::string host, std::string base_path, std::vector<std::string> schemes,

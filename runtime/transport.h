@@ -1,6 +1,6 @@
 // Submission of one client operation: the request is built from the operation
 // and its writers, sent through an HTTPClient, and the answer handed to the
-// operation's reader with the consumer its media type selects.
+// operation's reader with the body reader its media type selects.
 #pragma once
 
 #include <map>
@@ -52,9 +52,9 @@ class Runtime : public ClientTransport {
   support::ReaderResult Submit(const ClientOperation& operation) override;
 
   // Media types are matched without regard to case.
-  void SetReader(const std::string& media_type, std::shared_ptr<const BodyReader> consumer);
-  void SetWriter(const std::string& media_type, std::shared_ptr<const BodyWriter> producer);
-  // The JSON consumer and producer for one more media type.
+  void SetReader(const std::string& media_type, std::shared_ptr<const BodyReader> reader);
+  void SetWriter(const std::string& media_type, std::shared_ptr<const BodyWriter> writer);
+  // The JSON reader and writer for one more media type.
   void RegisterJSON(const std::string& media_type);
 
   // The registry handed to writers; the default registry when never set.

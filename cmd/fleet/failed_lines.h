@@ -31,7 +31,6 @@ class FailedLines {
   // failure to write is kept and every later line is dropped with it.
   void Add(std::string_view line);
   const support::Error& failure() const { return failure_; }
-  const std::string& path() const { return shown_; }
 
  private:
   FailedLines(int fd, std::string shown) : fd_(fd), shown_(std::move(shown)) {}
