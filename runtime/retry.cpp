@@ -78,6 +78,8 @@ class RetryingClient : public HTTPClient {
       }
       count_->attempts = attempt;
       if (count_->on_send) count_->on_send();
+      // Counted as it goes out: a retry the stop cut short was never one.
+      if (attempt > 1 && on_retry_) on_retry_();
       last = inner_->Do(request);
       if (!Retryable(request, last)) {
         if (Classify(last) == Again::kIdempotentOnly) count_->not_retried = request.method + " is never sent twice";
@@ -97,7 +99,6 @@ class RetryingClient : public HTTPClient {
           if (status == 429 || status == 503) pace_->PauseAll(pace_->Now() + wait);
         }
       }
-      if (on_retry_) on_retry_();
       if (!pace_->Sleep(wait)) return stopped();
     }
   }

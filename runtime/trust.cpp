@@ -121,7 +121,10 @@ support::Result<std::string> CheckPins(const std::string& given) {
     if (ok) {
       unsigned char digest[33];
       const std::string b64(entry.substr(kPrefix.size()));
-      ok = EVP_DecodeBlock(digest, reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size())) == 33;
+      // 44 characters decode to 33 bytes (a 32-byte digest and a padding byte):
+      // anything longer would not fit the buffer, whatever checked it before.
+      ok = b64.size() == 44 &&
+           EVP_DecodeBlock(digest, reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size())) == 33;
     }
     if (!ok) {
       return Refuse("pin", "expected sha256//BASE64 entries (a SHA-256 digest of a public key) separated by ';', "

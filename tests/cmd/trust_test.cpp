@@ -161,6 +161,9 @@ TEST_F(Trust, BadInputIsRefusedBeforeAnyRequest) {
       {"pin of the wrong length", {{"pin", "sha256//47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=;sha256//AAAA"}},
        "Unable to use pin: expected sha256//BASE64 entries (a SHA-256 digest of a public key) separated by ';', "
        "received 'sha256//AAAA'"},
+      {"pin far too long", {{"pin", "sha256//" + std::string(200, 'A') + "="}},
+       "Unable to use pin: expected sha256//BASE64 entries (a SHA-256 digest of a public key) separated by ';', "
+       "received 'sha256//" + std::string(200, 'A') + "='"},
       {"proxy of another scheme", {{"proxy", "socks5://user:hunter2@proxy:1080"}},
        "Unable to use proxy: expected direct or an http:// or https:// proxy URL, received "
        "'socks5://xxxxx@proxy:1080'"},

@@ -317,6 +317,7 @@ TEST(RetryingClient, StopEndsTheWaitWithoutARetry) {
   EXPECT_EQ(got.value.status_code, 503);
   EXPECT_EQ(rig.inner->sent_at.size(), 1u);
   EXPECT_EQ(rig.count->attempts, 1);
+  EXPECT_EQ(rig.retries_told, 0) << "a retry counted that was never sent";
 }
 
 // At most `rate` requests a second over all workers, retries included: each

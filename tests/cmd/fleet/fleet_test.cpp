@@ -495,6 +495,8 @@ TEST_F(FleetTest, InterruptStopsTheRunAndItsWaits) {
   EXPECT_EQ(out[0]["line"], 2);
   EXPECT_EQ(out[0]["error"]["attempts"], 1);
   EXPECT_NE(r.err.find("quorctl: interrupted; resume with --skip 2\n"), std::string::npos) << r.err;
+  // The retry the interrupt cut short was never sent: none counted.
+  EXPECT_EQ(SummaryOf(r.err), "1 lines read, 0 succeeded, 1 failed, 0 retries");
 }
 
 // Interrupted before any line is written, the run resumes where it began.
@@ -557,6 +559,11 @@ TEST_F(FleetTest, UsageFailuresExit255) {
       {{"lookup", kId, "--retries", "2"}, {}, "--retries needs --from"},
       {{"lookup", kId, "--rate", "2"}, {}, "--rate needs --from"},
       {{"lookup", kId, "--skip", "2"}, {}, "--skip needs --from"},
+      // Without --from these would change the appliance for real, or say nothing.
+      {{"deregister", kId, "--dry-run"}, {}, "--dry-run needs --from"},
+      {{"deregister", kId, "--yes"}, {}, "--yes needs --from"},
+      {{"deregister", kId, "--max-failures", "1"}, {}, "--max-failures needs --from"},
+      {{"deregister", kId, "--failed", "f.txt"}, {}, "--failed needs --from"},
       {{"lookup", kId}, {{"QUORCTL_RETRIES", "many"}},
        "invalid value \"many\" for QUORCTL_RETRIES: expected a number from 0 to " + std::to_string(cmd::kMaxRetries)},
       {{"genpassphrase", "--from", ids}, {},

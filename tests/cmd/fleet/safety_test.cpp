@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -589,6 +591,117 @@ TEST_F(FleetSafety, AJsonErrorSaysWhyItWasNotRetried) {
   const auto r = Quorctl({"-o", "json", "lookup", "--from", "-"}, a + "\n");
   EXPECT_EQ(json::parse(Lines(r.out)[0])["error"],
             json({{"status", 404}, {"title", "Not Found"}, {"detail", "No such appliance"}, {"attempts", 1}}));
+}
+
+// A register dry run says "would register" only for an appliance the service
+// does not know (404); any other failure of the lookup is a line the run would
+// fail.
+TEST_F(FleetSafety, ARegisterDryRunWouldRegisterOnlyOnA404) {
+  const std::string a = Id(1);
+  const struct {
+    const char* name;
+    testsupport::Responder answer;
+    bool would_register;
+  } rows[] = {
+      {"404", testsupport::Reply(404, {{"Content-Type", "application/vnd.api+json"}}, kNotFound), true},
+      {"401", testsupport::Reply(401, {{"Content-Type", "application/vnd.api+json"}}, ErrorBody(401, "Unauthorized", "no")),
+       false},
+      {"500", testsupport::Reply(500, {{"Content-Type", "application/vnd.api+json"}}, ErrorBody(500, "Oops", "down")),
+       false},
+      {"no answer", testsupport::ReplyError("connection refused"), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    stub = std::make_shared<testsupport::StubClient>();
+    http = stub;
+    stub->Register(testsupport::MatchRequest("GET", PathOf(a)), row.answer, row.name);
+    const auto r = Quorctl({"register", "--from", "-", "--dry-run", "--retries", "0"}, a + "\n");
+    EXPECT_EQ(r.status, row.would_register ? 0 : 1);
+    EXPECT_EQ(r.out.find("line 1: would register " + a) != std::string::npos, row.would_register) << r.out;
+    EXPECT_EQ(r.out.find("would fail") != std::string::npos, !row.would_register) << r.out;
+  }
+}
+
+// A line whose command returns its error (register in text mode) is a failed
+// line like any other: counted, in --failed, exit status 1.
+TEST_F(FleetSafety, ALineWhoseCommandReturnsAnErrorFails) {
+  const std::string a = Id(1), b = Id(2);
+  stub->Register(testsupport::MatchRequest("POST", "/alpha/appliances"),
+                 testsupport::Reply(409, {{"Content-Type", "application/vnd.api+json"}},
+                                    ErrorBody(409, "Conflict", "Already registered")),
+                 "POST " + a);
+  stub->Register(testsupport::MatchRequest("POST", "/alpha/appliances"),
+                 testsupport::Reply(201, {{"Content-Type", "application/vnd.api+json"}}, ApplianceBody(b)), "POST " + b);
+  const auto r = Quorctl({"register", "--from", "-", "--parallel", "1", "--failed", "failed.txt"}, a + "\n" + b + "\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("2 lines read, 1 succeeded, 1 failed"), std::string::npos) << r.err;
+  EXPECT_EQ(testsupport::ReadFile(work.File("failed.txt")), a + "\n");
+}
+
+// --failed that cannot be written fails the run (exit status 1) and says so.
+TEST_F(FleetSafety, AFailedFileThatCannotBeWrittenFailsTheRun) {
+  const std::string a = Id(1);
+  Serve("GET", a, 404, kNotFound);
+  const auto r = Quorctl({"lookup", "--from", "-", "--failed", "/dev/full"}, a + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("quorctl: writing --failed file \"/dev/full\": No space left on device\n"), std::string::npos)
+      << r.err;
+}
+
+// A spent budget ends waits as an interrupt does: a line sitting out a long
+// Retry-After is not sent again, and says the run was stopped.
+TEST_F(FleetSafety, ASpentBudgetCutsRetryWaitsShort) {
+  const std::string a = Id(1), b = Id(2);
+  std::mutex mu;
+  std::condition_variable cv;
+  bool b_answered = false;
+  stub->Register(testsupport::MatchRequest("GET", PathOf(b)),
+                 [&](const runtime::HttpRequest&) -> support::Result<runtime::HttpResponse> {
+                   runtime::HttpResponse busy;
+                   busy.status_code = 429;
+                   busy.headers = {{"Content-Type", "application/vnd.api+json"}, {"Retry-After", "3600"}};
+                   busy.body = ErrorBody(429, "Too Many Requests", "later");
+                   {
+                     std::lock_guard<std::mutex> lock(mu);
+                     b_answered = true;
+                   }
+                   cv.notify_all();
+                   return busy;
+                 },
+                 "GET " + b);
+  stub->Register(testsupport::MatchRequest("GET", PathOf(a)),
+                 [&](const runtime::HttpRequest&) -> support::Result<runtime::HttpResponse> {
+                   std::unique_lock<std::mutex> lock(mu);
+                   cv.wait(lock, [&] { return b_answered; });
+                   runtime::HttpResponse down;
+                   down.status_code = 500;
+                   down.headers = {{"Content-Type", "application/vnd.api+json"}};
+                   down.body = ErrorBody(500, "Oops", "down");
+                   return down;
+                 },
+                 "GET " + a);
+  const auto r = Quorctl({"-o", "json", "lookup", "--from", "-", "--parallel", "2", "--max-failures", "0"},
+                         a + "\n" + b + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(stub->Requests().size(), 2u) << "a retry after the budget was spent";
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  const auto second = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(second["error"]["attempts"], 1);
+  EXPECT_EQ(second["error"]["reason"], "the run was stopped") << lines[1];
+}
+
+// The --skip a spent budget names counts every line of the input: comments,
+// blank lines and those passed over by an earlier --skip.
+TEST_F(FleetSafety, TheBudgetsResumePointCountsEveryInputLine) {
+  const std::string a = Id(1), b = Id(2), c = Id(3);
+  Serve("GET", a, 200, ApplianceBody(a));
+  Serve("GET", b, 500, ErrorBody(500, "Oops", "down"));
+  const auto r = Quorctl({"lookup", "--from", "-", "--parallel", "1", "--max-failures", "0", "--skip", "1"},
+                         c + "\n# list\n" + a + "\n\n# more\n" + b + "\n" + c + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("quorctl: stopped after 1 failed lines; resume with --skip 6\n"), std::string::npos) << r.err;
+  stub->Verify();
 }
 
 }  // namespace
