@@ -129,6 +129,7 @@ std::unique_ptr<Command> NewAuditLogCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
+      .sends = quorsvc::Request::kLookupAuditLog,
       .run = [opts](Invocation& inv) { return RunAuditLog(inv, *opts); },
   });
   c->Flags().String(&opts->start, "start", "", "Include entries after and including this date from midnight.");

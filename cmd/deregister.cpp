@@ -27,6 +27,7 @@ std::unique_ptr<Command> NewDeregisterCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kManufacturer,
+      .sends = quorsvc::Request::kDeregister,
       .run = RunDeregister,
       .takes_away = "deregister the appliances",
   });

@@ -22,6 +22,7 @@ std::unique_ptr<Command> NewDisableCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
+      .sends = quorsvc::Request::kSetStatus,
       .run = RunDisable,
       .takes_away = "disable the appliances",
   });

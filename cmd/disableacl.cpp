@@ -21,6 +21,7 @@ std::unique_ptr<Command> NewDisableAclCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
+      .sends = quorsvc::Request::kToggleAcl,
       .run = RunDisableAcl,
       .takes_away = "disable the ACL of the appliances",
   });

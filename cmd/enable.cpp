@@ -23,6 +23,7 @@ std::unique_ptr<Command> NewEnableCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
+      .sends = quorsvc::Request::kSetStatus,
       .run = RunEnable,
   });
 }

@@ -21,6 +21,7 @@ std::unique_ptr<Command> NewEnableAclCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
+      .sends = quorsvc::Request::kToggleAcl,
       .run = RunEnableAcl,
       .takes_away = "enable the ACL of the appliances",
   });

@@ -45,6 +45,7 @@ std::unique_ptr<Command> NewGenPassphraseCommand(App& app) {
       .args = {ArgRule::kAtLeast, 2, "Missing required arguments."},
       // The appliance authenticates as itself.
       .token = TokenChoice::kOwnOrPrompt,
+      .sends = quorsvc::Request::kGeneratePassphrase,
       .run = RunGenPassphrase,
       .check = CheckPassphraseID,
   });

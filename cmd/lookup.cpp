@@ -23,6 +23,7 @@ std::unique_ptr<Command> NewLookupCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
+      .sends = quorsvc::Request::kLookup,
       .run = RunLookup,
   });
 }

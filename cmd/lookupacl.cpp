@@ -31,6 +31,7 @@ std::unique_ptr<Command> NewLookupAclCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kSuperAdmin,
+      .sends = quorsvc::Request::kLookupAcl,
       .run = RunLookupAcl,
   });
 }

@@ -47,6 +47,7 @@ std::unique_ptr<Command> NewLookupNetworkAclCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kOwnOrAdmin,
+      .sends = quorsvc::Request::kLookupNetworkAcl,
       .run = [opts](Invocation& inv) { return RunLookupNetworkAcl(inv, *opts); },
   });
   c->Flags().Bool(&opts->flatten, "flatten", 'f', false,

@@ -33,6 +33,7 @@ std::unique_ptr<Command> NewPassphraseCommand(App& app) {
       },
       .args = {ArgRule::kExactly, 2, "Missing required arguments."},
       .token = TokenChoice::kSuperAdmin,
+      .sends = quorsvc::Request::kLookupPassphrase,
       .run = RunPassphrase,
   });
 }

@@ -29,6 +29,7 @@ std::unique_ptr<Command> NewPassphrasesCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kSuperAdmin,
+      .sends = quorsvc::Request::kLookupPassphrases,
       .run = RunPassphrases,
   });
 }

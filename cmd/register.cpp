@@ -35,6 +35,7 @@ std::unique_ptr<Command> NewRegisterCommand(App& app) {
       .args = {ArgRule::kExactly, 1, "Missing the required UUID argument."},
       // Registration needs no credentials: the request carries no token.
       .token = TokenChoice::kNone,
+      .sends = quorsvc::Request::kRegister,
       .run = RunRegister,
       .uuid_failure = [](const std::string& typed, const support::Error& why) {
         return "Unable to parse supplied UUID '" + typed + "': " + why->Error();

@@ -25,6 +25,7 @@ std::unique_ptr<Command> NewResetAuthCommand(App& app) {
       },
       .args = kOneAppliance,
       .token = TokenChoice::kAdmin,
+      .sends = quorsvc::Request::kResetAuthToken,
       .run = RunResetAuth,
       .takes_away = "reset the auth tokens of the appliances",
   });

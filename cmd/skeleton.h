@@ -110,6 +110,8 @@ struct ServiceCommand {
   CommandText text;
   ArgRule args;
   TokenChoice token;
+  // The request that does its work: what a dry run may foresee of it.
+  quorsvc::Request sends;
   std::function<support::Error(Invocation&)> run;
   // Checks of the further arguments, run before any prompt or request; may be empty.
   std::function<support::Error(const std::vector<std::string>& args)> check = nullptr;

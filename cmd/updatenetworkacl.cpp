@@ -37,6 +37,7 @@ std::unique_ptr<Command> NewUpdateNetworkAclCommand(App& app) {
       },
       .args = {ArgRule::kExactly, 2, "Missing appliance UUID or CIDR blocks argument."},
       .token = TokenChoice::kAdmin,
+      .sends = quorsvc::Request::kUpdateNetworkAcl,
       .run = RunUpdateNetworkAcl,
       .check = CheckCidrBlocks,
       .takes_away = "replace the network ACL of the appliances",

@@ -137,6 +137,35 @@ runtime::CurlOptions CurlOptionsFor(const Trust& trust, const Getenv& getenv);
 
 class Service;
 
+// The requests a Service sends, one row each (kRoutes in quorsvc/service.cpp):
+// the endpoint, and the statuses whose answers it translates into its own
+// error. A command's row names the one that does its work.
+enum class Request {
+  kRegister,
+  kDeregister,
+  kLookup,
+  kSetStatus,
+  kResetAuthToken,
+  kLookupPassphrases,
+  kGeneratePassphrase,
+  kLookupPassphrase,
+  kLookupAcl,
+  kToggleAcl,
+  kLookupNetworkAcl,
+  kUpdateNetworkAcl,
+  kLookupAuditLog,
+};
+
+struct Endpoint {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // the API's path pattern: "/appliances/{guid}"
+};
+Endpoint EndpointOf(Request request);
+// Whether `request` creates the appliance it names: a POST to the collection.
+bool CreatesAppliance(Request request);
+// Whether the API document has this endpoint (its table of operations).
+bool IsApiEndpoint(const Endpoint& endpoint);
+
 // How a Service sends a request again, and the pace all its requests keep.
 struct RetryOptions {
   int retries = 0;  // further attempts of a request that is safe to send again

@@ -119,6 +119,65 @@ constexpr int kDefault = -1;
 using Statuses = std::initializer_list<int>;
 constexpr std::initializer_list<int> kStandardStatuses = {400, 401, 403, 404};
 
+// Each request of the Service: its endpoint and the statuses it translates.
+struct Route {
+  Request request;
+  const char* method;
+  const char* path;
+  Statuses translated;
+};
+constexpr Route kRoutes[] = {
+    {Request::kRegister, "POST", "/appliances", {400, 409, kDefault}},
+    {Request::kDeregister, "DELETE", "/appliances/{guid}", kStandardStatuses},
+    {Request::kLookup, "GET", "/appliances/{guid}", kStandardStatuses},
+    {Request::kSetStatus, "PATCH", "/appliances/{guid}", {400, 401, 404}},  // a 403 stays unhandled
+    {Request::kResetAuthToken, "POST", "/appliances/{guid}/authtoken", {400, 401, 404}},  // a 403 stays unhandled
+    {Request::kLookupPassphrases, "GET", "/appliances/{guid}/passphrases", kStandardStatuses},
+    {Request::kGeneratePassphrase, "POST", "/appliances/{guid}/passphrases", {400, 401, 403, 404, 409}},
+    {Request::kLookupPassphrase, "GET", "/appliances/{guid}/passphrases/{id}", kStandardStatuses},
+    {Request::kLookupAcl, "GET", "/appliances/{guid}/acl", kStandardStatuses},
+    {Request::kToggleAcl, "PATCH", "/appliances/{guid}/acl", kStandardStatuses},
+    {Request::kLookupNetworkAcl, "GET", "/appliances/{guid}/acl/ip", kStandardStatuses},
+    {Request::kUpdateNetworkAcl, "PUT", "/appliances/{guid}/acl/ip", kStandardStatuses},
+    {Request::kLookupAuditLog, "GET", "/appliances/{guid}/audit-log", kStandardStatuses},
+};
+
+const Route& RouteOf(Request request) {
+  for (const Route& route : kRoutes)
+    if (route.request == request) return route;
+  return kRoutes[0];  // every request has its row (the ServiceRoutes test)
+}
+
+Statuses Translated(Request request) { return RouteOf(request).translated; }
+
+}  // namespace
+
+Endpoint EndpointOf(Request request) {
+  const Route& route = RouteOf(request);
+  return {route.method, route.path};
+}
+
+bool CreatesAppliance(Request request) {
+  const Endpoint e = EndpointOf(request);
+  return e.method == "POST" && e.path == "/appliances";
+}
+
+bool IsApiEndpoint(const Endpoint& endpoint) {
+  struct Row {
+    const char* method;
+    const char* path;
+  };
+  static constexpr Row kApi[] = {
+#define QUORSVC_OPERATION(OPERATION, METHOD, PATH, AUTH, SUCCESS) {METHOD, PATH},
+#include "quorsvc/client/operations/operations.def"
+  };
+  for (const Row& row : kApi)
+    if (endpoint.method == row.method && endpoint.path == row.path) return true;
+  return false;
+}
+
+namespace {
+
 // The first error object of an error document, if it names one.
 const models::Error* FirstError(const models::ErrorResponse* document) {
   if (!document || !document->Errors || document->Errors->empty()) return nullptr;
@@ -273,7 +332,7 @@ Result<Appliance> Service::Register(const support::UUID& id) const {
   params->SetAppliancesPostRequest(body);
   auto res = client_->Operations->PostAppliances(params);
   if (!res.ok())
-    return Translate(res.err, {400, 409, kDefault});
+    return Translate(res.err, Translated(Request::kRegister));
   return ApplianceFrom(DataOf(res.value->Payload), true, [](const std::string& received) {
     return Error{"Unhandled error",
                  "Unable to parse the appliance UUID found in the response. Received: '" + received + "'", -1};
@@ -284,7 +343,7 @@ std::optional<Error> Service::Deregister(const support::UUID& id) const {
   auto params = ForAppliance(ops::NewDeleteAppliancesGUIDParams(), id, timeout_);
   auto res = client_->Operations->DeleteAppliancesGUID(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kDeregister));
   return std::nullopt;
 }
 
@@ -292,7 +351,7 @@ Result<Appliance> Service::Lookup(const support::UUID& id) const {
   auto params = ForAppliance(ops::NewGetAppliancesGUIDParams(), id, timeout_);
   auto res = client_->Operations->GetAppliancesGUID(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kLookup));
   return ApplianceFrom(DataOf(res.value->Payload), false, BadResponseUUID);
 }
 
@@ -310,7 +369,7 @@ Result<Appliance> Service::SetStatus(const support::UUID& id, const std::string&
   params->SetAppliancesPatchGUIDRequest(body);
   auto res = client_->Operations->PatchAppliancesGUID(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, {400, 401, 404});  // a 403 stays unhandled
+    return Translate(res.err, Translated(Request::kSetStatus));
   return ApplianceFrom(DataOf(res.value->Payload), false, BadResponseUUID);
 }
 
@@ -318,7 +377,7 @@ Result<Appliance> Service::ResetAuthToken(const support::UUID& id) const {
   auto params = ForAppliance(ops::NewPostAppliancesGUIDAuthtokenParams(), id, timeout_);
   auto res = client_->Operations->PostAppliancesGUIDAuthtoken(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, {400, 401, 404});  // a 403 stays unhandled
+    return Translate(res.err, Translated(Request::kResetAuthToken));
   return ApplianceFrom(DataOf(res.value->Payload), true, BadResponseUUID);
 }
 
@@ -326,7 +385,7 @@ Result<std::vector<std::string>> Service::LookupPassphrases(const support::UUID&
   auto params = ForAppliance(ops::NewGetAppliancesGUIDPassphrasesParams(), id, timeout_);
   auto res = client_->Operations->GetAppliancesGUIDPassphrases(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kLookupPassphrases));
   std::vector<std::string> ids;
   const auto& payload = res.value->Payload;
   if (payload && payload->Data) {
@@ -348,7 +407,7 @@ Result<std::string> Service::GeneratePassphrase(const support::UUID& id, const s
   params->SetAppliancesGUIDPassPhrasesPostRequest(body);
   auto res = client_->Operations->PostAppliancesGUIDPassphrases(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, {400, 401, 403, 404, 409});
+    return Translate(res.err, Translated(Request::kGeneratePassphrase));
   const auto data = DataOf(res.value->Payload);
   if (!data) return Incomplete("\"data\" object");
   return std::string(data->ID);
@@ -359,7 +418,7 @@ Result<Passphrase> Service::LookupPassphrase(const support::UUID& id, const std:
   params->SetID(passphrase_id);
   auto res = client_->Operations->GetAppliancesGUIDPassphrasesID(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kLookupPassphrase));
   const auto data = DataOf(res.value->Payload);
   if (!data) return Incomplete("\"data\" object");
   if (!data->Attributes) return Incomplete("\"data.attributes\" object");
@@ -373,7 +432,7 @@ Result<std::vector<Acl>> Service::LookupAcl(const support::UUID& id) const {
   auto params = ForAppliance(ops::NewGetAppliancesGUIDACLParams(), id, timeout_);
   auto res = client_->Operations->GetAppliancesGUIDACL(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kLookupAcl));
   std::vector<Acl> acls;
   const auto& payload = res.value->Payload;
   if (payload && payload->Data) {
@@ -400,7 +459,7 @@ Result<Acl> Service::ToggleAcl(const support::UUID& id, const std::string& statu
   params->SetAppliancesGUIDACLPatchRequest(body);
   auto res = client_->Operations->PatchAppliancesGUIDACL(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kToggleAcl));
   return AclFrom(DataOf(res.value->Payload), "\"data\" object");
 }
 
@@ -408,7 +467,7 @@ Result<std::vector<std::string>> Service::LookupNetworkAcl(const support::UUID& 
   auto params = ForAppliance(ops::NewGetAppliancesGUIDACLIPParams(), id, timeout_);
   auto res = client_->Operations->GetAppliancesGUIDACLIP(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kLookupNetworkAcl));
   return WhitelistFrom(res.value->Payload);
 }
 
@@ -425,7 +484,7 @@ Result<std::vector<std::string>> Service::UpdateNetworkAcl(const support::UUID& 
   params->SetAppliancesGUIDACLIPPutRequest(body);
   auto res = client_->Operations->PutAppliancesGUIDACLIP(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kUpdateNetworkAcl));
   return WhitelistFrom(res.value->Payload);
 }
 
@@ -452,7 +511,7 @@ Result<PaginatedAuditLog> Service::LookupAuditLog(const support::UUID& id, std::
   if (!end.empty()) params->SetEnd(end);
   auto res = client_->Operations->GetAppliancesGUIDAuditLog(params, clientInfoWriter_);
   if (!res.ok())
-    return Translate(res.err, kStandardStatuses);
+    return Translate(res.err, Translated(Request::kLookupAuditLog));
   PaginatedAuditLog out;
   const auto& payload = res.value->Payload;
   if (!payload) return out;

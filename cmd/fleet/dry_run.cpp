@@ -24,13 +24,14 @@ void PrintDryRun(const Invocation& inv, const Json& appliance) {
 
 }  // namespace
 
-void DryRunLine(Invocation& inv, const std::string& command) {
+void DryRunLine(Invocation& inv, const std::string& command, quorsvc::Request sends) {
   const std::string line = "line " + std::to_string(inv.line ? inv.line->number : 0) + ": ";
   const std::string target = command + " " + inv.UUIDText();
   const auto found = inv.service.Lookup(inv.uuid);
   const bool missing = !found.ok() && Reported(*found.err).Status == 404;
 
-  if (command == "register" && (found.ok() || missing)) {
+  // A command that creates the appliance fails where it exists already.
+  if (quorsvc::CreatesAppliance(sends) && (found.ok() || missing)) {
     if (found.ok()) {
       // The service would refuse it: the one failure a lookup can foresee.
       const quorsvc::Error exists{"Already registered", Found(found.value), -1};
@@ -67,8 +68,8 @@ namespace {
 
 ServiceCommand WithLookup(const ServiceCommand& row) {
   ServiceCommand lookup = row;
-  lookup.run = [name = CommandName(row)](Invocation& inv) {
-    DryRunLine(inv, name);
+  lookup.run = [name = CommandName(row), sends = row.sends](Invocation& inv) {
+    DryRunLine(inv, name, sends);
     return support::Error();
   };
   return lookup;

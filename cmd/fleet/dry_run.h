@@ -34,9 +34,10 @@ class DryRunLineRunner : public LineRunner {
 
 // Looks the line's appliance up through `inv.service` (a GET) and prints one
 // text line or one JSON object; `inv.failed` is set when the line would fail.
-// An appliance that is not found would fail every command but `register`, for
-// which an appliance that exists is the failure.
-void DryRunLine(Invocation& inv, const std::string& command);
+// An appliance that is not found would fail every command but one whose
+// request (`sends`) creates it, for which an appliance that exists is the
+// failure.
+void DryRunLine(Invocation& inv, const std::string& command, quorsvc::Request sends);
 
 
 }  // namespace cmd

@@ -181,4 +181,19 @@ TEST_F(ServiceTest, AuditLogPagesAndHydration) {
   EXPECT_EQ(bare.value.Pagination.LastPage, 0);
 }
 
+// Every request of the Service names an endpoint the API has, and only the
+// registration creates the appliance it names.
+TEST(ServiceRoutes, EachRequestIsAnEndpointOfTheApi) {
+  using quorsvc::Request;
+  for (const Request request :
+       {Request::kRegister, Request::kDeregister, Request::kLookup, Request::kSetStatus, Request::kResetAuthToken,
+        Request::kLookupPassphrases, Request::kGeneratePassphrase, Request::kLookupPassphrase, Request::kLookupAcl,
+        Request::kToggleAcl, Request::kLookupNetworkAcl, Request::kUpdateNetworkAcl, Request::kLookupAuditLog}) {
+    const quorsvc::Endpoint e = quorsvc::EndpointOf(request);
+    EXPECT_TRUE(quorsvc::IsApiEndpoint(e)) << e.method << " " << e.path;
+    EXPECT_EQ(quorsvc::CreatesAppliance(request), request == Request::kRegister) << e.method << " " << e.path;
+  }
+  EXPECT_FALSE(quorsvc::IsApiEndpoint({"GET", "/nowhere"}));
+}
+
 }  // namespace
