@@ -166,35 +166,46 @@ bool CreatesAppliance(Request request);
 // Whether the API document has this endpoint (its table of operations).
 bool IsApiEndpoint(const Endpoint& endpoint);
 
-// How a Service sends a request again, and the pace all its requests keep.
-struct RetryOptions {
-  int retries = 0;  // further attempts of a request that is safe to send again
-  // Shared by every Service of a run (the rate, a Retry-After that pauses all,
-  // the stop on an interrupt); null: this Service's own, without a limit.
-  std::shared_ptr<runtime::Pace> pace;
-  // Told the attempts of the last request; may be null.
-  std::shared_ptr<runtime::AttemptCount> attempts;
-  // Told before each further attempt, for a run's totals; may be empty.
-  std::function<void()> on_retry;
+// What the Services of one run share, opaque to their callers: the pace (at
+// most `rate` requests a second over all, rate <= 0: no limit; a Retry-After
+// that pauses all), the run's stop (once halted nothing waits or starts, once
+// aborted requests under way end), and the TLS sessions later connections
+// resume.
+class RunShared;
+std::shared_ptr<RunShared> NewRunShared(double rate, std::shared_ptr<support::Stop> stop);
+
+// The attempts of the requests one Service sends.
+class Attempts {
+ public:
+  Attempts();
+  // Of the last request: 0 before any, else 1 + its retries.
+  int Last() const;
+  // Why the last request's failure was not sent again although a request of
+  // another method would have been, or the retries ran out or the run stopped:
+  // "POST is never sent twice", "no retries left", "the run was stopped";
+  // empty otherwise.
+  std::string NotRetried() const;
+  void Reset();
+  // Requests from now on in a line's turn (runtime::AttemptCount says how);
+  // both may be empty.
+  void InTurn(std::function<bool()> turn, std::function<void()> sent);
+
+ private:
+  friend Service NewService(const struct ServiceOptions& options);
+  std::shared_ptr<runtime::AttemptCount> count_;
 };
 
-// Handles the Services of one run share, opaque to their callers.
-// The pace: at most `rate` requests a second over all (rate <= 0: no limit),
-// and nothing waits or starts once `stop` (null: the pace's own) is halted.
-std::shared_ptr<runtime::Pace> NewPace(double rate, std::shared_ptr<support::Stop> stop);
-// TLS sessions that later connections resume.
-std::shared_ptr<runtime::SessionCache> NewSessionCache();
-// The attempts of the last request a Service sent: 0 before any, else 1 + its retries.
-std::shared_ptr<runtime::AttemptCount> NewAttemptCount();
-int LastAttempts(const runtime::AttemptCount& count);
-// Why the last request's failure was not sent again although a request of
-// another method would have been, or the retries ran out or the run stopped:
-// "POST is never sent twice", "no retries left", "the run was stopped"; empty
-// otherwise.
-std::string LastNotRetried(const runtime::AttemptCount& count);
-void ResetAttempts(runtime::AttemptCount& count);
-// Requests in a line's turn (runtime::AttemptCount says how); both may be empty.
-void InTurn(runtime::AttemptCount& count, std::function<bool()> turn, std::function<void()> sent);
+// How a Service sends a request again, and what it shares with a run.
+struct RetryOptions {
+  int retries = 0;  // further attempts of a request that is safe to send again
+  // Shared by every Service of a run; null: this Service's own pace, stop and
+  // sessions, without a limit.
+  std::shared_ptr<RunShared> run;
+  // Told the attempts of each request; may be null.
+  std::shared_ptr<Attempts> attempts;
+  // Told before each further attempt goes out, for a run's totals; may be empty.
+  std::function<void()> on_retry;
+};
 
 // What a Service needs to reach the API for one command.
 struct ServiceOptions {
@@ -212,11 +223,6 @@ struct ServiceOptions {
   // When set, every exchange is traced there; the token and `secrets` are masked.
   std::ostream* trace = nullptr;
   std::vector<std::string> secrets;
-  // For the libcurl client built when `http` is null: TLS sessions shared with
-  // other Services (null: its own), and a flag that, once true, stops a
-  // request under way (null: none).
-  std::shared_ptr<runtime::SessionCache> sessions;
-  const std::atomic<bool>* abort = nullptr;
   RetryOptions retry;
 };
 

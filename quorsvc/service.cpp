@@ -53,20 +53,32 @@ std::shared_ptr<runtime::Runtime> NewTransport(const support::URL& dsn, std::sha
   return client::NewAPITransport(dsn.host, base_path, {"https"}, std::move(http));
 }
 
-std::shared_ptr<runtime::Pace> NewPace(double rate, std::shared_ptr<support::Stop> stop) {
-  return std::make_shared<runtime::Pace>(rate, nullptr, std::move(stop));
+class RunShared {
+ public:
+  RunShared(double rate, std::shared_ptr<support::Stop> stop)
+      : stop(stop ? std::move(stop) : std::make_shared<support::Stop>()),
+        pace(std::make_shared<runtime::Pace>(rate, nullptr, this->stop)),
+        sessions(runtime::NewSessionCache()) {}
+
+  const std::shared_ptr<support::Stop> stop;
+  const std::shared_ptr<runtime::Pace> pace;
+  const std::shared_ptr<runtime::SessionCache> sessions;
+};
+
+std::shared_ptr<RunShared> NewRunShared(double rate, std::shared_ptr<support::Stop> stop) {
+  return std::make_shared<RunShared>(rate, std::move(stop));
 }
-void InTurn(runtime::AttemptCount& count, std::function<bool()> turn, std::function<void()> sent) {
-  count.turn = std::move(turn);
-  count.on_send = std::move(sent);
+
+Attempts::Attempts() : count_(std::make_shared<runtime::AttemptCount>()) {}
+int Attempts::Last() const { return count_->attempts; }
+std::string Attempts::NotRetried() const { return count_->not_retried; }
+void Attempts::Reset() {
+  count_->attempts = 0;
+  count_->not_retried.clear();
 }
-std::shared_ptr<runtime::SessionCache> NewSessionCache() { return runtime::NewSessionCache(); }
-std::shared_ptr<runtime::AttemptCount> NewAttemptCount() { return std::make_shared<runtime::AttemptCount>(); }
-int LastAttempts(const runtime::AttemptCount& count) { return count.attempts; }
-std::string LastNotRetried(const runtime::AttemptCount& count) { return count.not_retried; }
-void ResetAttempts(runtime::AttemptCount& count) {
-  count.attempts = 0;
-  count.not_retried.clear();
+void Attempts::InTurn(std::function<bool()> turn, std::function<void()> sent) {
+  count_->turn = std::move(turn);
+  count_->on_send = std::move(sent);
 }
 
 support::Result<Trust> LoadTrust(const support::TrustKeys& keys, const support::FileReader& read) {
@@ -86,8 +98,10 @@ Service NewService(const ServiceOptions& options) {
   std::shared_ptr<runtime::HTTPClient> http = options.http;
   if (!http) {
     runtime::CurlOptions curl = CurlOptionsFor(options.trust, options.getenv);
-    curl.sessions = options.sessions;
-    curl.abort = options.abort;
+    if (const auto& run = options.retry.run) {
+      curl.sessions = run->sessions;
+      curl.abort = &run->stop->AbortFlag();
+    }
     http = runtime::NewCurlClient(std::move(curl));
   }
   if (options.trace) {
@@ -95,8 +109,9 @@ Service NewService(const ServiceOptions& options) {
     if (options.token) secrets.push_back(*options.token);
     http = runtime::NewTracingClient(std::move(http), *options.trace, std::move(secrets));
   }
-  http = runtime::NewRetryingClient(std::move(http), {.retries = options.retry.retries}, options.retry.pace,
-                                    options.retry.attempts, options.retry.on_retry);
+  const auto& retry = options.retry;
+  http = runtime::NewRetryingClient(std::move(http), {.retries = retry.retries}, retry.run ? retry.run->pace : nullptr,
+                                    retry.attempts ? retry.attempts->count_ : nullptr, retry.on_retry);
   auto facade = client::NewApplianceClient(NewTransport(options.dsn, std::move(http)),
                                            &support::FormatRegistry::Default());
   std::shared_ptr<const runtime::AuthInfoWriter> writer;

@@ -68,7 +68,7 @@ std::string RefusedLine(const App& app, const FleetLine& line, const support::Er
 }
 
 struct ServiceLineRunner::Worker {
-  std::shared_ptr<runtime::AttemptCount> attempts = quorsvc::NewAttemptCount();
+  std::shared_ptr<quorsvc::Attempts> attempts = std::make_shared<quorsvc::Attempts>();
   std::int64_t line_number = 0;  // of the line it runs, for the trace's heading
   std::unique_ptr<LineTraceBuffer> trace_buffer;
   std::unique_ptr<std::ostream> trace;
@@ -82,14 +82,12 @@ ServiceLineRunner::ServiceLineRunner(App& app, const ServiceCommand& row, const 
       row_(row),
       stderr_(err),
       stop_(std::move(stop)),
-      pace_(quorsvc::NewPace(rate, stop_)) {
+      run_(quorsvc::NewRunShared(rate, stop_)) {
   // Built once, here: the token files are read only when a trace masks their
   // values, and never by workers at once.
   options_ = AppServiceOptions(app, token);
-  options_.sessions = quorsvc::NewSessionCache();
-  options_.abort = &stop_->AbortFlag();
   options_.retry.retries = retries;
-  options_.retry.pace = pace_;
+  options_.retry.run = run_;
   options_.retry.on_retry = [this] { retries_.fetch_add(1); };
   for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>());
 }
@@ -104,7 +102,7 @@ ServiceLineRunner::Worker& ServiceLineRunner::ConnectionFor(int index) {
   if (std::ostream* trace = TraceStream(app_)) {
     worker.trace_buffer = std::make_unique<LineTraceBuffer>(*trace, stderr_, [&worker] {
       return "* line " + std::to_string(worker.line_number) + ", attempt " +
-             std::to_string(quorsvc::LastAttempts(*worker.attempts)) + "\n";
+             std::to_string(worker.attempts->Last()) + "\n";
     });
     worker.trace = std::make_unique<std::ostream>(worker.trace_buffer.get());
     options.trace = worker.trace.get();
@@ -115,10 +113,10 @@ ServiceLineRunner::Worker& ServiceLineRunner::ConnectionFor(int index) {
 
 LineResult ServiceLineRunner::Run(int index, const InputLine& input, LineGate& gate) {
   Worker& worker = ConnectionFor(index);
-  quorsvc::ResetAttempts(*worker.attempts);
+  worker.attempts->Reset();
   worker.line_number = input.number;
-  FleetLine line{input.number, input.args, [count = worker.attempts] { return quorsvc::LastAttempts(*count); },
-                 [count = worker.attempts] { return quorsvc::LastNotRetried(*count); }};
+  FleetLine line{input.number, input.args, [count = worker.attempts] { return count->Last(); },
+                 [count = worker.attempts] { return count->NotRetried(); }};
   LineResult result;
   auto id = input.too_long ? support::Result<support::UUID>(support::NewError(LineTooLongText()))
                            : CheckArguments(row_, line.args);
@@ -128,9 +126,9 @@ LineResult ServiceLineRunner::Run(int index, const InputLine& input, LineGate& g
   }
   std::ostringstream out;
   Invocation inv{app_, id.value, line.args, out, *worker.service, &line};
-  quorsvc::InTurn(*worker.attempts, [&gate] { return gate.Turn(); }, [&gate] { gate.Started(); });
+  worker.attempts->InTurn([&gate] { return gate.Turn(); }, [&gate] { gate.Started(); });
   support::Error err = row_.run(inv);
-  quorsvc::InTurn(*worker.attempts, nullptr, nullptr);
+  worker.attempts->InTurn(nullptr, nullptr);
   if (err) {
     out << RefusedLine(app_, line, err);
   } else {
