@@ -77,21 +77,13 @@ support::Result<std::string> Token(Settings& s, ProfileToken which) {
 }
 
 void LoadTrustKeys(Settings& s, const std::map<std::string, std::string>& profile, const std::string& config_file) {
-  const auto value = [&profile](const char* key) -> std::optional<std::string> {
-    const auto found = profile.find(key);
-    if (found == profile.end()) return std::nullopt;
-    return found->second;
-  };
-  const auto file = [&](const char* key) -> std::optional<std::string> {
-    auto path = value(key);
-    if (path) path = FromConfigFolder(*path, config_file);
-    return path;
-  };
-  s.trust = {.cafile = file("cafile"),
-             .clientcert = file("clientcert"),
-             .clientkey = file("clientkey"),
-             .pin = value("pin"),
-             .proxy = value("proxy")};
+  s.trust = {};
+  for (const support::TrustKeyRow& key : support::kTrustKeys) {
+    const auto found = profile.find(std::string(key.name));
+    if (found == profile.end()) continue;
+    s.trust.*key.member =
+        key.kind == support::TrustKind::kPath ? FromConfigFolder(found->second, config_file) : found->second;
+  }
 }
 
 support::Error ProfileTrust(App& app) {

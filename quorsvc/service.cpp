@@ -90,7 +90,7 @@ support::Result<Trust> LoadTrust(const support::TrustKeys& keys, const support::
 runtime::CurlOptions CurlOptionsFor(const Trust& trust, const Getenv& getenv) {
   auto options = runtime::CurlOptionsFromEnvironment(
       getenv ? getenv : [](const std::string&) { return std::optional<std::string>(); });
-  if (trust) runtime::ApplyProfileTrust(*trust, options);
+  runtime::ApplyProfileTrust(trust, options);
   return options;
 }
 

@@ -371,11 +371,13 @@ class CurlClient : public HTTPClient {
 
   std::vector<std::string> TrustNotes() const override {
     const auto& t = options_.trust;
+    static const ProfileTrust kNone;
+    const ProfileTrust& p = t.profile ? *t.profile : kNone;
     // Shown when a profile shapes the trust, so other traces stay as they were.
-    if (t.ca_pem.empty() && t.client_cert_pem.empty() && t.pins.empty()) return {};
+    if (p.ca_pem.empty() && p.cert_pem.empty() && p.pins.empty()) return {};
     std::vector<std::string> notes;
-    if (!t.ca_pem.empty()) {
-      notes.push_back("trust: cafile " + t.ca_pem_path);
+    if (!p.ca_pem.empty()) {
+      notes.push_back("trust: cafile " + p.ca_path);
     } else if (!t.ca_file.empty()) {
       notes.push_back("trust: SSL_CERT_FILE " + t.ca_file);
     } else if (!t.ca_dir.empty()) {
@@ -383,37 +385,39 @@ class CurlClient : public HTTPClient {
     } else {
       notes.push_back("trust: system CAs");
     }
-    if (!t.client_cert_pem.empty()) notes.push_back("client certificate: " + t.client_subject);
+    if (!p.cert_pem.empty()) notes.push_back("client certificate: " + p.cert_subject);
     return notes;
   }
 
-  bool HasPins() const override { return !options_.trust.pins.empty(); }
+  bool HasPins() const override { return options_.trust.profile && !options_.trust.profile->pins.empty(); }
 
  private:
   void SetTrust(CURL* h) {
     const auto& trust = options_.trust;
+    static const ProfileTrust kNone;
+    const ProfileTrust& p = trust.profile ? *trust.profile : kNone;
     const bool custom = !trust.ca_file.empty() || !trust.ca_dir.empty();
     // A null CAINFO keeps libcurl from loading its built-in default bundle.
     const char* file = trust.ca_file.empty() ? nullptr : trust.ca_file.c_str();
     const char* dir = custom ? (trust.ca_dir.empty() ? nullptr : trust.ca_dir.c_str()) : kSystemCADir;
     curl_easy_setopt(h, CURLOPT_PROXY_CAINFO, file);
     curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, dir);
-    if (trust.ca_pem.empty()) {
+    if (p.ca_pem.empty()) {
       curl_easy_setopt(h, CURLOPT_CAINFO, file);
       curl_easy_setopt(h, CURLOPT_CAPATH, dir);
     } else {
       // The profile's CAs alone: no file, no directory, no system store.
       curl_easy_setopt(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
       curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-      curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, Blob(trust.ca_pem));
+      curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, Blob(p.ca_pem));
     }
-    if (!trust.client_cert_pem.empty()) {
-      curl_easy_setopt(h, CURLOPT_SSLCERT_BLOB, Blob(trust.client_cert_pem));
+    if (!p.cert_pem.empty()) {
+      curl_easy_setopt(h, CURLOPT_SSLCERT_BLOB, Blob(p.cert_pem));
       curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "PEM");
-      curl_easy_setopt(h, CURLOPT_SSLKEY_BLOB, Blob(trust.client_key_pem));
+      curl_easy_setopt(h, CURLOPT_SSLKEY_BLOB, Blob(p.key_pem));
       curl_easy_setopt(h, CURLOPT_SSLKEYTYPE, "PEM");
     }
-    if (!trust.pins.empty()) curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, trust.pins.c_str());
+    if (!p.pins.empty()) curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, p.pins.c_str());
   }
 
   // libcurl copies the bytes (CURL_BLOB_COPY): the blob may go once set.
@@ -494,7 +498,7 @@ class CurlClient : public HTTPClient {
     }
     // How the server ends such a handshake varies (an alert, a closed
     // connection); that it asked is what the operator needs to know.
-    if (ex.certificate_requested && options_.trust.client_cert_pem.empty()) {
+    if (ex.certificate_requested && (!options_.trust.profile || options_.trust.profile->cert_pem.empty())) {
       text += " (the server asks for a client certificate: set the profile's clientcert and clientkey)";
     }
     long connect_code = 0;

@@ -87,19 +87,16 @@ class HTTPClient {
   virtual bool HasPins() const { return false; }
 };
 
+struct ProfileTrust;  // runtime/trust.h
+
 // Which certificate authorities to trust. Both empty: the system's store.
 struct TrustOptions {
   std::string ca_file;  // PEM bundle, trusted instead of the system's
   std::string ca_dir;   // hashed directory, trusted instead of the system's
-  // A profile's own trust (runtime/trust.h), PEM text held in memory. Its CAs
-  // replace the three above for the server; an https:// proxy keeps them.
-  // Initialised here so that callers naming only the first two stay warning-free.
-  std::string ca_pem{};
-  std::string ca_pem_path{};  // where ca_pem came from, for the trace
-  std::string client_cert_pem{};  // with client_key_pem, shown when the server asks
-  std::string client_key_pem{};
-  std::string client_subject{};  // the certificate's subject, for the trace
-  std::string pins{};  // "sha256//A;sha256//B": the server's key must match one
+  // A profile's own trust, read and checked (runtime/trust.h): its CAs replace
+  // the two above for the server (an https:// proxy keeps them), its client
+  // certificate and pins are used. Null: the profile shapes nothing.
+  std::shared_ptr<const ProfileTrust> profile{};
 };
 
 // SSL_CERT_FILE and SSL_CERT_DIR through the caller's environment reader;

@@ -251,16 +251,11 @@ support::Result<ProfileTrust> LoadProfileTrust(const support::TrustKeys& keys, c
   return trust;
 }
 
-void ApplyProfileTrust(const ProfileTrust& trust, CurlOptions& options) {
-  TrustOptions& t = options.trust;
-  t.ca_pem = trust.ca_pem;
-  t.ca_pem_path = trust.ca_path;
-  t.client_cert_pem = trust.cert_pem;
-  t.client_key_pem = trust.key_pem;
-  t.client_subject = trust.cert_subject;
-  t.pins = trust.pins;
+void ApplyProfileTrust(std::shared_ptr<const ProfileTrust> trust, CurlOptions& options) {
+  if (!trust) return;
   // The profile's proxy is used for every request: no NO_PROXY list applies.
-  if (trust.proxy) options.proxy = ProxySettings{*trust.proxy, ""};
+  if (trust->proxy) options.proxy = ProxySettings{*trust->proxy, ""};
+  options.trust.profile = std::move(trust);
 }
 
 std::string PublicKeyPin(X509* cert) {

@@ -36,7 +36,7 @@ support::Result<ProfileTrust> LoadProfileTrust(const support::TrustKeys& keys, c
 // `options` with the profile's trust on top: its CAs replace the server's
 // trust (an https:// proxy keeps the environment's), its certificate, pins
 // and proxy are used.
-void ApplyProfileTrust(const ProfileTrust& trust, CurlOptions& options);
+void ApplyProfileTrust(std::shared_ptr<const ProfileTrust> trust, CurlOptions& options);
 
 // "sha256//BASE64" of a certificate's public key, as pins are written.
 std::string PublicKeyPin(X509* cert);

@@ -16,10 +16,10 @@ std::string ProfileYaml(const std::string& url, const Tokens& tokens, const Prof
   // Tokens are hexadecimal and the URL holds nothing YAML would read otherwise, so no quoting.
   std::string yaml = "# Written by quorctl-sandbox; valid while the sandbox at " + url + " runs.\n" +
                      ProfileEntry("development", url, tokens);
-  // Paths double-quoted: YAML reads the escapes support::Quote writes.
-  if (!trust.cafile.empty()) yaml += "  cafile: " + support::Quote(trust.cafile) + "\n";
-  if (!trust.clientcert.empty()) yaml += "  clientcert: " + support::Quote(trust.clientcert) + "\n";
-  if (!trust.clientkey.empty()) yaml += "  clientkey: " + support::Quote(trust.clientkey) + "\n";
+  // Values double-quoted: YAML reads the escapes support::Quote writes.
+  for (const support::TrustKeyRow& key : support::kTrustKeys) {
+    if (const auto& value = trust.*key.member) yaml += "  " + std::string(key.name) + ": " + support::Quote(*value) + "\n";
+  }
   return yaml;
 }
 
@@ -30,9 +30,11 @@ support::Error WriteProfile(const std::string& path, const std::string& url, con
 
 support::Result<ProfileTrust> WriteClientPair(const std::string& path, const std::string& cert_pem,
                                               const std::string& key_pem, Existing existing) {
-  ProfileTrust pair{.cafile = "", .clientcert = path + ".client.pem", .clientkey = path + ".client-key.pem"};
-  if (auto err = WriteFile(pair.clientcert, cert_pem, 0600, existing)) return err;
-  if (auto err = WriteFile(pair.clientkey, key_pem, 0600, existing)) return err;
+  ProfileTrust pair;
+  pair.clientcert = path + ".client.pem";
+  pair.clientkey = path + ".client-key.pem";
+  if (auto err = WriteFile(*pair.clientcert, cert_pem, 0600, existing)) return err;
+  if (auto err = WriteFile(*pair.clientkey, key_pem, 0600, existing)) return err;
   return pair;
 }
 

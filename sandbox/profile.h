@@ -7,6 +7,7 @@
 #include "sandbox/files.h"
 #include "sandbox/store.h"
 #include "support/error.h"
+#include "support/trust.h"
 
 namespace sandbox {
 
@@ -16,11 +17,8 @@ std::string ProfileEntry(std::string_view name, const std::string& dsn, const To
 
 // What the profile trusts and shows, besides its URL and tokens; empty
 // members are left out of it.
-struct ProfileTrust {
-  std::string cafile;
-  std::string clientcert;
-  std::string clientkey;
-};
+// The profile's trust keys that are set, written as support::kTrustKeys names them.
+using ProfileTrust = support::TrustKeys;
 
 // A YAML configuration whose "development" profile has the sandbox's URL as
 // "dsn", its three tokens, and the keys of `trust` that are set.

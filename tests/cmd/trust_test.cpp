@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "cmd/configuration.h"
+#include "cmd/secrets.h"
+#include "sandbox/profile.h"
 #include "support/config.h"
+#include "tests/testsupport/in_memory_run.h"
 #include "tests/cmd/cmd_fixture.h"
 #include "tests/testsupport/pki.h"
 #include "tests/testsupport/stub_client.h"
@@ -245,6 +249,38 @@ TEST_F(Trust, AKeyOwnedByAnotherUserIsRefused) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, "Using config file: " + config + "\nUnable to use clientkey: " + theirs +
                        "-key.pem belongs to another user (uid 65534); a client key must be the caller's own\n");
+}
+
+// Each trust key is one row: the sandbox's profile writer writes it and the
+// configuration reader reads it back as it was, a relative path from the
+// configuration's folder.
+TEST(TrustKeys, EachRowIsWrittenAndReadBack) {
+  testsupport::TempDir dir;
+  for (const support::TrustKeyRow& row : support::kTrustKeys) {
+    SCOPED_TRACE(std::string(row.name));
+    const bool path = row.kind == support::TrustKind::kPath;
+    const std::string value = path                                          ? "relative/" + std::string(row.name) + ".pem"
+                              : row.kind == support::TrustKind::kPinList ? "sha256//AAAA; sha256//BBBB"
+                                                                          : "http://proxy.example:3128";
+    support::TrustKeys keys;
+    keys.*row.member = value;
+    const std::string file = dir.Write("profile.yaml", sandbox::ProfileYaml("https://api.example.com", {"a", "s", "m"}, keys));
+    testsupport::InMemoryRun run;
+    auto reader = cmd::NewConfigReader(run.ctx, file);
+    ASSERT_EQ(reader->Load(), nullptr);
+    const auto profile = reader->TextMap("development");
+    ASSERT_TRUE(profile);
+    cmd::Settings settings;
+    cmd::LoadTrustKeys(settings, *profile, file);
+    for (const support::TrustKeyRow& other : support::kTrustKeys) {
+      if (other.member != row.member) {
+        EXPECT_FALSE(settings.trust.*other.member) << std::string(other.name) << " set too";
+        continue;
+      }
+      ASSERT_TRUE(settings.trust.*row.member);
+      EXPECT_EQ(*(settings.trust.*row.member), path ? dir.path() + "/" + value : value);
+    }
+  }
 }
 
 }  // namespace

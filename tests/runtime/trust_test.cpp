@@ -34,7 +34,7 @@ runtime::CurlOptions ProfileOptions(const std::string& ca_file, const std::strin
   auto trust = runtime::LoadProfileTrust(keys);
   EXPECT_TRUE(trust.ok()) << trust.err->Error();
   runtime::CurlOptions options;
-  if (trust.ok()) runtime::ApplyProfileTrust(trust.value, options);
+  if (trust.ok()) runtime::ApplyProfileTrust(std::make_shared<const runtime::ProfileTrust>(trust.value), options);
   return options;
 }
 
