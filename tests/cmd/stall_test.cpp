@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/context.h"
 #include "tests/cmd/cmd_fixture.h"
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/stub_client.h"
@@ -81,6 +82,29 @@ TEST_F(Stall, TheRequestCarriesTheContextTimeOutOrTheDefault) {
     EXPECT_EQ(requests[0].timeout, c.sent);
     EXPECT_EQ(requests[0].context, nullptr);
   }
+}
+
+// In a fleet run the second interrupt ends a request that the server holds:
+// the first stops new lines, the second aborts the one under way, long before
+// its time-out, and its line says so.
+TEST_F(Stall, ASecondInterruptAbortsTheRequestsOfAFleetRun) {
+  testsupport::LoopbackServer server;
+  auto interrupts = std::make_shared<cmd::RaisedInterrupts>();
+  server.Expect("GET", kPath)
+      .OnArrival([&] {
+        interrupts->Raise();
+        interrupts->Raise();
+      })
+      .Stall(60s)
+      .Respond(200);
+  WriteProfile(server);
+  adjust = [&](cmd::Context& ctx) { ctx.interrupts = interrupts; };
+  const cmdtest::Outcome r =
+      Quorctl({"-o", "json", "lookup", "--from", "-", "--parallel", "1"}, std::string(kId) + "\n" + kId + "\n");
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_NE(r.out.find("aborted"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("interrupted; resume with --skip 1"), std::string::npos) << r.err;
 }
 
 }  // namespace

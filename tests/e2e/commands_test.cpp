@@ -150,6 +150,32 @@ TEST_F(Commands, TokenPromptAtATerminal) {
   }
 }
 
+// The question before a fleet run takes only a whole answer line: the
+// command's name ended by Ctrl-D instead of Enter does not go on, and nothing
+// is sent.
+TEST_F(Commands, TheQuestionTakesOnlyAWholeAnswerLine) {
+  home.Write("ids.txt", std::string(kId) + "\n");
+  auto env = testsupport::BaseEnvironment();
+  env["HOME"] = home.path();
+  const testsupport::SpawnArrays arrays({testsupport::QuorctlBinary(), "deregister", "--from", "ids.txt"}, env);
+  const std::string dir = home.path();
+  const auto run = [&] {
+    if (chdir(dir.c_str()) == 0) execve(arrays.argv()[0], arrays.argv(), arrays.envp());
+    _exit(127);
+  };
+  const std::size_t sent = server.Requests().size();
+  testsupport::PtyChild child(run);
+  // Typed ahead: the terminal keeps it until the question reads.
+  child.Type("deregister\x04\x04");
+  const int status = child.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string out = child.Output();
+  EXPECT_NE(out.find("Type \"deregister\" to go on: "), std::string::npos) << out;
+  EXPECT_NE(out.find("not confirmed: no answer; nothing was sent"), std::string::npos) << out;
+  EXPECT_EQ(server.Requests().size(), sent);
+}
+
 std::string Table(const std::vector<std::string>& names) {
   std::string rows;
   for (std::size_t i = 0; i < names.size(); ++i)

@@ -393,6 +393,15 @@ TEST(CurlClient, FailuresSayHowFarTheRequestGot) {
     EXPECT_EQ(stage_of(Trusting(server.ca_file())->Do(post(server.host()))), runtime::FailureStage::kConnectionLost);
   }
   {
+    // A POST whose body was partly sent may have been acted on: never "not sent".
+    SCOPED_TRACE("reset while the body is sent");
+    RawTlsServer server("");
+    server.ResetAfterHead();
+    auto request = post(server.host());
+    request.body = std::string(std::size_t{32} << 20, 'x');
+    EXPECT_EQ(stage_of(Trusting(server.ca_file())->Do(request)), runtime::FailureStage::kConnectionLost);
+  }
+  {
     SCOPED_TRACE("a body cut short");
     LoopbackServer server;
     server.Expect("POST", "/alpha/appliances").Respond(201, {}, std::string(1000, 'x')).HangUpAfter(10);

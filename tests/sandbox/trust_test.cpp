@@ -126,6 +126,23 @@ TEST_F(TrustTest, PinnedFleetRunsStillResumeSessions) {
   EXPECT_GE(server_->sessions_resumed() - resumed_before, kLines - 1);
 }
 
+// The workers of a fleet run share one TLS session cache: eight workers, one
+// line each, started a tenth of a second apart, each over a connection of its
+// own; every handshake after the first resumes the first one's session, which
+// no worker's own cache could give.
+TEST_F(TrustTest, FleetWorkersShareTheirTlsSessions) {
+  Restart({.close_after = 1});
+  WriteProfile(server_->url());
+  Profile(CaOnly(server_->ca_file()));
+  std::string lines;
+  constexpr int kLines = 8;
+  for (int i = 0; i < kLines; ++i) lines += NewGuid() + "\n";
+  const long resumed_before = server_->sessions_resumed();
+  const auto r = Run({"lookup", "--from", "-", "--parallel", "8", "--rate", "10"}, lines);
+  EXPECT_EQ(Count(r.out, "\tStatus: 404\n"), kLines) << r.out << r.err;
+  EXPECT_GE(server_->sessions_resumed() - resumed_before, kLines - 1);
+}
+
 class ClientCertTest : public TrustTest {
  protected:
   void Customise(sandbox::ServerOptions& options) const override { options.client_certs = true; }

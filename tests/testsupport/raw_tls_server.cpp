@@ -101,6 +101,13 @@ void RawTlsServer::ServeOne(int fd) {
     size_t head_end = std::string::npos;
     while (!stop_) {
       if (head_end == std::string::npos) head_end = data.find("\r\n\r\n");
+      if (head_end != std::string::npos && reset_after_head_) {
+        // A zero linger: the close sends a reset, not a FIN.
+        const linger reset{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        SSL_free(ssl);
+        return;
+      }
       if (head_end != std::string::npos && data.size() >= head_end + 4 + BodyLength(data.substr(0, head_end + 2))) {
         break;
       }

@@ -23,6 +23,9 @@ class RawTlsServer {
   RawTlsServer& operator=(const RawTlsServer&) = delete;
 
   std::vector<std::string> Requests() const;
+  // From now on a connection is reset once the request's head is read, while
+  // its body may still be on its way: the client's send fails mid-request.
+  void ResetAfterHead() { reset_after_head_ = true; }
 
   int port() const { return port_; }
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -38,6 +41,7 @@ class RawTlsServer {
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> reset_after_head_{false};
   std::thread thread_;
   mutable std::mutex mu_;
   std::vector<std::string> requests_;
