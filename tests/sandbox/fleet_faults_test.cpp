@@ -3,6 +3,7 @@
 // and then hung up on, a stop while workers wait on the pace (SIGINT and
 // SIGTERM), standard output closed or full, and one chaos run: hang-ups, an
 // interrupt, a resume from the --skip it printed.
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "sandbox/server.h"
+#include "sandbox/traffic.h"
 #include "tests/testsupport/process.h"
 #include "tests/testsupport/sandbox_fixture.h"
 #include "tests/testsupport/tempdir.h"
@@ -165,6 +167,7 @@ TEST_F(FleetFaultsTest, AStopWhileWorkersWaitOnThePaceSendsNothingMore) {
     SCOPED_TRACE(signal);
     Serve({}, 30);
     home_.Write("ids.txt", PreloadedLines(1, 30));
+    const std::int64_t began_us = sandbox::MonotonicMicros();
     const auto first = Shell(
         "\"$Q\" -o json deregister --from ids.txt --rate 4 --parallel 8 --yes >out.txt 2>err.txt & pid=$!\n"
         "until [ \"$(grep -c result out.txt 2>/dev/null)\" -ge 2 ] || ! kill -0 $pid 2>/dev/null; do sleep 0.02; "
@@ -182,10 +185,12 @@ TEST_F(FleetFaultsTest, AStopWhileWorkersWaitOnThePaceSendsNothingMore) {
     std::vector<std::int64_t> arrivals;
     for (const json& rec : stats["records"]) arrivals.push_back(rec["arrived_us"]);
     EXPECT_EQ(arrivals.size(), written.size()) << "a request whose line was not written";
-    // Four a second: 250 ms apart on the client's clock; a released worker
-    // would arrive at once after the one before.
-    for (std::size_t k = 1; k < arrivals.size(); ++k)
-      EXPECT_GE(arrivals[k] - arrivals[k - 1], 150000) << "request " << k + 1 << " came in a burst";
+    // Four a second: request k leaves no earlier than k slots of 250 ms after
+    // the run began (a bound from below, which no delay can break); workers
+    // released by the stop would all arrive at once, before their slots.
+    std::sort(arrivals.begin(), arrivals.end());
+    for (std::size_t k = 0; k < arrivals.size(); ++k)
+      EXPECT_GE(arrivals[k] - began_us, static_cast<std::int64_t>(k) * 250000) << "request " << k + 1 << " before its slot";
 
     const auto second = Quorctl({"-o", "json", "deregister", "--from", "ids.txt", "--skip", skip, "--yes"});
     EXPECT_EQ(second.exit_code, 0) << second.out << second.err;

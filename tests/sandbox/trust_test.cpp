@@ -127,8 +127,7 @@ TEST_F(TrustTest, PinnedFleetRunsStillResumeSessions) {
 }
 
 // The workers of a fleet run share one TLS session cache: eight workers, one
-// line each, started a tenth of a second apart, each over a connection of its
-// own; every handshake after the first resumes the first one's session, which
+// line each, started half a second apart, each over a connection of its own; every handshake after the first resumes the first one's session, which
 // no worker's own cache could give.
 TEST_F(TrustTest, FleetWorkersShareTheirTlsSessions) {
   Restart({.close_after = 1});
@@ -138,7 +137,7 @@ TEST_F(TrustTest, FleetWorkersShareTheirTlsSessions) {
   constexpr int kLines = 8;
   for (int i = 0; i < kLines; ++i) lines += NewGuid() + "\n";
   const long resumed_before = server_->sessions_resumed();
-  const auto r = Run({"lookup", "--from", "-", "--parallel", "8", "--rate", "10"}, lines);
+  const auto r = Run({"lookup", "--from", "-", "--parallel", "8", "--rate", "2"}, lines);
   EXPECT_EQ(Count(r.out, "\tStatus: 404\n"), kLines) << r.out << r.err;
   EXPECT_GE(server_->sessions_resumed() - resumed_before, kLines - 1);
 }

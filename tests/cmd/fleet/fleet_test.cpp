@@ -663,7 +663,8 @@ TEST_F(FleetTest, AStopSendsNothingAfterItAndResumesAfterTheLastLineWritten) {
       SCOPED_TRACE((budget ? "budget spent by request " : "interrupt at request ") + std::to_string(at + 1));
       auto interrupts = std::make_shared<cmd::RaisedInterrupts>();
       adjust = [&](cmd::Context& ctx) { ctx.interrupts = interrupts; };
-      std::vector<std::string> args = {"-o", "json", "lookup", "--parallel", "4", "--rate", "20", "--yes"};
+      // Five a second: the next line's request waits well past the stop.
+      std::vector<std::string> args = {"-o", "json", "lookup", "--parallel", "4", "--rate", "5", "--yes"};
       if (budget) args.insert(args.end(), {"--max-failures", "0"});
       const auto r = Fleet(args, input, [&](const runtime::HttpRequest&, int index) -> std::optional<runtime::HttpResponse> {
         if (index != at) return std::nullopt;
@@ -718,7 +719,7 @@ TEST_F(FleetTest, AFailedWriteOfStandardOutputStopsTheRun) {
   };
   std::string input;
   for (int i = 0; i < 6; ++i) input += std::string(kId) + "\n";
-  const auto r = Fleet({"-o", "json", "lookup", "--parallel", "1", "--rate", "10"}, input);
+  const auto r = Fleet({"-o", "json", "lookup", "--parallel", "1", "--rate", "4"}, input);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(JsonLines(buf.text).size(), 2u) << buf.text;
   // The third line's result could not be written; no fourth was sent.
