@@ -4,8 +4,6 @@ namespace support {
 
 void Stop::Halt(StopReason why) { Raise(false, why); }
 
-void Stop::Abort(StopReason why) { Raise(true, why); }
-
 void Stop::Interrupt() { Raise(Halted(), StopReason::kInterrupted); }
 
 StopReason Stop::Reason() const {
@@ -28,17 +26,16 @@ void Stop::Raise(bool abort, StopReason why) {
   for (const auto& wake : wakes) wake();
 }
 
-Stop::Watch::Watch(Stop& stop, std::function<void()> wake) : stop_(&stop) {
+Stop::Watch::Watch(Stop& stop, std::function<void()> wake) : stop_(stop) {
   std::lock_guard<std::mutex> lock(stop.mu_);
   id_ = stop.next_id_++;
   stop.watchers_.emplace_back(id_, std::move(wake));
 }
 
 Stop::Watch::~Watch() {
-  if (!stop_) return;
-  std::lock_guard<std::mutex> calling(stop_->calling_);
-  std::lock_guard<std::mutex> lock(stop_->mu_);
-  auto& list = stop_->watchers_;
+  std::lock_guard<std::mutex> calling(stop_.calling_);
+  std::lock_guard<std::mutex> lock(stop_.mu_);
+  auto& list = stop_.watchers_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->first == id_) {
       list.erase(it);

@@ -30,13 +30,13 @@ class Stop {
 
   // Nothing new starts; waits end. Thread-safe; the first reason stays.
   void Halt(StopReason why);
-  // Requests under way end too (halting first when not yet halted).
-  void Abort(StopReason why);
-  // An operator's interrupt: the first halts, any later one aborts.
+  // An operator's interrupt: the first halts, any later one also ends the
+  // requests under way.
   void Interrupt();
 
   bool Halted() const { return halted_.load(); }
-  bool Aborted() const { return aborted_.load(); }
+  // The flag a reader polls to end itself (the fleet input's).
+  const std::atomic<bool>& HaltFlag() const { return halted_; }
   StopReason Reason() const;
   // The flag a transfer polls to end itself (the libcurl client's abort).
   const std::atomic<bool>& AbortFlag() const { return aborted_; }
@@ -46,14 +46,13 @@ class Stop {
   // use it to notify their condition variables. Gone with the Watch.
   class Watch {
    public:
-    Watch() = default;
     Watch(Stop& stop, std::function<void()> wake);
     ~Watch();
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
    private:
-    Stop* stop_ = nullptr;
+    Stop& stop_;
     std::uint64_t id_ = 0;
   };
 

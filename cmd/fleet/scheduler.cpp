@@ -22,28 +22,18 @@ RunEnd FleetScheduler::Run() {
   // The stop reaches every wait of ours at once, whoever halts it.
   support::Stop::Watch watch(run_stop_, [this] {
     std::lock_guard<std::mutex> lock(mu_);
-    StopLocked(run_stop_.Reason());
+    WakeAll();
   });
-  if (run_stop_.Halted()) {
-    std::lock_guard<std::mutex> lock(mu_);
-    StopLocked(run_stop_.Reason());
-  }
   std::thread reader([this] { ReadLines(); });
   std::vector<std::thread> workers;
   for (int i = 0; i < workers_; ++i) workers.emplace_back([this, i] { RunJobs(i); });
   WriteInOrder();
   reader.join();
   for (auto& w : workers) w.join();
-  std::lock_guard<std::mutex> lock(mu_);
-  // Halted by another thread whose wake has not reached us yet.
-  if (stop_ == StopReason::kNone && run_stop_.Halted()) stop_ = run_stop_.Reason();
-  return RunEnd{stop_, input_.failure(), runner_.Retries(), nullptr};
+  return RunEnd{run_stop_.Reason(), input_.failure(), runner_.Retries(), nullptr};
 }
 
-void FleetScheduler::StopLocked(StopReason why) {
-  if (stop_ == StopReason::kNone) stop_ = why == StopReason::kNone ? StopReason::kInterrupted : why;
-  stop_reading_.store(true);
-  queue_.clear();
+void FleetScheduler::WakeAll() {
   window_has_room_.notify_all();
   job_or_end_.notify_all();
   result_ready_.notify_all();
@@ -51,7 +41,7 @@ void FleetScheduler::StopLocked(StopReason why) {
 }
 
 void FleetScheduler::ReadLines() {
-  while (auto line = input_.Next(stop_reading_)) {
+  while (auto line = input_.Next(run_stop_.HaltFlag())) {
     std::unique_lock<std::mutex> lock(mu_);
     window_has_room_.wait(lock, [&] { return Stopped() || jobs_read_ - jobs_written_ < window_; });
     if (Stopped()) break;
@@ -98,7 +88,7 @@ class FleetScheduler::Gate : public LineGate {
  private:
   // Without the lock: the line's turn has come and the run goes on.
   bool MyTurn() const {
-    return s_.next_start_.load() == order_ && !s_.stop_reading_.load() && !s_.run_stop_.Halted();
+    return s_.next_start_.load() == order_ && !s_.Stopped();
   }
 
   void WaitTurn(std::unique_lock<std::mutex>& lock) {
@@ -107,8 +97,7 @@ class FleetScheduler::Gate : public LineGate {
     // yielding to it for a moment is cheaper than sleeping and being woken.
     lock.unlock();
     const auto until = std::chrono::steady_clock::now() + kTurnSpin;
-    while (s_.next_start_.load() != order_ && !s_.stop_reading_.load() && !s_.run_stop_.Halted() &&
-           std::chrono::steady_clock::now() < until) {
+    while (s_.next_start_.load() != order_ && !s_.Stopped() && std::chrono::steady_clock::now() < until) {
       std::this_thread::yield();
     }
     lock.lock();
@@ -163,12 +152,11 @@ void FleetScheduler::RunJobs(int worker) {
       ++lines_finished_;
       if (result.failed) ++lines_failed_;
       spent = !Stopped() && budget_.Spent(lines_failed_, lines_finished_);
-      // Under the same lock as the count, so no line starts after it.
-      if (spent) StopLocked(StopReason::kFailureBudget);
       finished_.emplace(job.order, FinishedLine{std::move(job.line), std::move(result)});
       result_ready_.notify_one();
     }
-    // Then the pace and the retries learn of it: waits end, nothing is sent.
+    // A line another worker takes before this lands waits its turn and never
+    // starts: the turn, the pace and the retries all look at the stop.
     if (spent) run_stop_.Halt(StopReason::kFailureBudget);
   }
 }

@@ -65,9 +65,9 @@ class FleetScheduler {
   };
   class Gate;
 
-  void StopLocked(StopReason why);  // with mu_ held
+  void WakeAll();  // with mu_ held: every wait looks at the stop again
   void PassTurn(std::int64_t next);  // without mu_: the line of order `next` may start
-  bool Stopped() const { return stop_ != StopReason::kNone || run_stop_.Halted(); }  // with mu_ held
+  bool Stopped() const { return run_stop_.Halted(); }
   void ReadLines();
   void RunJobs(int worker);
   void WriteInOrder();
@@ -95,8 +95,6 @@ class FleetScheduler {
   std::int64_t jobs_written_ = 0;  // the order of the next job to write
   int in_flight_ = 0;
   bool input_done_ = false;
-  StopReason stop_ = StopReason::kNone;
-  std::atomic<bool> stop_reading_{false};  // stop_ set, for the input's polling
   FailureBudget budget_;
   std::int64_t lines_finished_ = 0;  // in any order, for the budget
   std::int64_t lines_failed_ = 0;
