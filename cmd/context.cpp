@@ -6,12 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <thread>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 #include "support/fd_output.h"
 
@@ -82,10 +81,6 @@ class SignalInterrupts final : public Interrupts {
   int write_fd_ = -1;
   std::thread watcher_;
 };
-
-}  // namespace
-
-namespace {
 
 // /dev/tty, read a byte at a time so nothing after the answer is consumed.
 // Ctrl-C while it waits halts the run's stop, which ends the read instead of
@@ -173,6 +168,11 @@ void RaisedInterrupts::Listen(support::Stop& stop) {
 void RaisedInterrupts::Unlisten() {
   std::lock_guard<std::mutex> lock(mu_);
   stop_ = nullptr;
+}
+
+std::string InWorkingDir(const Context& ctx, const std::string& path) {
+  if (path.empty() || path[0] == '/' || ctx.working_dir.empty()) return path;
+  return ctx.working_dir + "/" + path;
 }
 
 std::string OutputFailure(const Context& ctx) {

@@ -112,6 +112,10 @@ struct Context {
   std::function<std::unique_ptr<Terminal>()> open_terminal;
 };
 
+// `path` as the operator meant it: a relative one from the context's working
+// directory.
+std::string InWorkingDir(const Context& ctx, const std::string& path);
+
 // The process's controlling terminal (/dev/tty), read a byte at a time and
 // ended by the stop given to ReadLine; null when there is none.
 std::unique_ptr<Terminal> OpenControllingTerminal();

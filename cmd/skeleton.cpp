@@ -54,8 +54,6 @@ std::ostream* TraceStream(const App& app) {
   return app.ctx.trace ? app.ctx.trace : app.ctx.err;
 }
 
-std::vector<std::string> TraceSecrets(App& app) { return TokensToMask(app); }
-
 quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::string>& token) {
   quorsvc::ServiceOptions options;
   options.dsn = app.settings.dsnUrl;
@@ -66,7 +64,7 @@ quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::str
   options.timeout = app.ctx.request_timeout;
   if (std::ostream* trace = TraceStream(app)) {
     options.trace = trace;
-    options.secrets = TraceSecrets(app);
+    options.secrets = TokensToMask(app);
   }
   return options;
 }

@@ -134,8 +134,6 @@ std::string CommandName(const ServiceCommand& row);
 quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::string>& token);
 // Where QUORCTL_DEBUG sends the trace; null when it is off.
 std::ostream* TraceStream(const App& app);
-// What the trace masks: every configured token.
-std::vector<std::string> TraceSecrets(App& app);
 
 std::unique_ptr<Command> NewCommand(const CommandText& text);
 std::unique_ptr<Command> NewServiceCommand(App& app, ServiceCommand row);

@@ -163,8 +163,6 @@ struct Endpoint {
 Endpoint EndpointOf(Request request);
 // Whether `request` creates the appliance it names: a POST to the collection.
 bool CreatesAppliance(Request request);
-// Whether the API document has this endpoint (its table of operations).
-bool IsApiEndpoint(const Endpoint& endpoint);
 
 // What the Services of one run share, opaque to their callers: the pace (at
 // most `rate` requests a second over all, rate <= 0: no limit; a Retry-After

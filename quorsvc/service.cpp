@@ -177,20 +177,6 @@ bool CreatesAppliance(Request request) {
   return e.method == "POST" && e.path == "/appliances";
 }
 
-bool IsApiEndpoint(const Endpoint& endpoint) {
-  struct Row {
-    const char* method;
-    const char* path;
-  };
-  static constexpr Row kApi[] = {
-#define QUORSVC_OPERATION(OPERATION, METHOD, PATH, AUTH, SUCCESS) {METHOD, PATH},
-#include "quorsvc/client/operations/operations.def"
-  };
-  for (const Row& row : kApi)
-    if (endpoint.method == row.method && endpoint.path == row.path) return true;
-  return false;
-}
-
 namespace {
 
 // The first error object of an error document, if it names one.

@@ -371,8 +371,7 @@ class CurlClient : public HTTPClient {
 
   std::vector<std::string> TrustNotes() const override {
     const auto& t = options_.trust;
-    static const ProfileTrust kNone;
-    const ProfileTrust& p = t.profile ? *t.profile : kNone;
+    const ProfileTrust& p = Profile();
     // Shown when a profile shapes the trust, so other traces stay as they were.
     if (p.ca_pem.empty() && p.cert_pem.empty() && p.pins.empty()) return {};
     std::vector<std::string> notes;
@@ -389,13 +388,18 @@ class CurlClient : public HTTPClient {
     return notes;
   }
 
-  bool HasPins() const override { return options_.trust.profile && !options_.trust.profile->pins.empty(); }
+  bool HasPins() const override { return !Profile().pins.empty(); }
 
  private:
+  // The profile's trust; an empty one when the profile shapes none.
+  const ProfileTrust& Profile() const {
+    static const ProfileTrust kNone;
+    return options_.trust.profile ? *options_.trust.profile : kNone;
+  }
+
   void SetTrust(CURL* h) {
     const auto& trust = options_.trust;
-    static const ProfileTrust kNone;
-    const ProfileTrust& p = trust.profile ? *trust.profile : kNone;
+    const ProfileTrust& p = Profile();
     const bool custom = !trust.ca_file.empty() || !trust.ca_dir.empty();
     // A null CAINFO keeps libcurl from loading its built-in default bundle.
     const char* file = trust.ca_file.empty() ? nullptr : trust.ca_file.c_str();
@@ -498,7 +502,7 @@ class CurlClient : public HTTPClient {
     }
     // How the server ends such a handshake varies (an alert, a closed
     // connection); that it asked is what the operator needs to know.
-    if (ex.certificate_requested && (!options_.trust.profile || options_.trust.profile->cert_pem.empty())) {
+    if (ex.certificate_requested && Profile().cert_pem.empty()) {
       text += " (the server asks for a client certificate: set the profile's clientcert and clientkey)";
     }
     long connect_code = 0;

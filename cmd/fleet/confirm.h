@@ -39,7 +39,6 @@ enum class Confirmation { kGoOn, kDeclined };
 support::Result<Confirmation> Confirm(const Context& ctx, const Question& question, support::Stop& stop,
                                       std::ostream& err);
 
-
 // 1204 -> "1,204".
 std::string WithThousands(std::int64_t n);
 

@@ -86,8 +86,7 @@ DryRunLineRunner::DryRunLineRunner(App& app, const ServiceCommand& row, const st
       lookups_(app, lookup_row_, token, workers, retries, rate, std::move(stop), err) {}
 
 LineResult DryRunLineRunner::Run(int worker, const InputLine& input, LineGate& gate) {
-  const auto id = input.too_long ? support::Result<support::UUID>(support::NewError(LineTooLongText()))
-                                 : CheckArguments(row_, input.args);
+  const auto id = CheckLine(row_, input);
   if (id.ok()) return lookups_.Run(worker, input, gate);
   // What the run would refuse, said as a dry run says it.
   if (app_.json()) return LineResult{RefusedLine(app_, FleetLine{input.number, input.args, nullptr, nullptr}, id.err)};

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,6 +38,5 @@ class DryRunLineRunner : public LineRunner {
 // request (`sends`) creates it, for which an appliance that exists is the
 // failure.
 void DryRunLine(Invocation& inv, const std::string& command, quorsvc::Request sends);
-
 
 }  // namespace cmd

@@ -13,11 +13,6 @@ namespace cmd {
 
 namespace {
 
-std::string Resolved(const Context& ctx, const std::string& path) {
-  if (path.empty() || path[0] == '/' || ctx.working_dir.empty()) return path;
-  return ctx.working_dir + "/" + path;
-}
-
 support::Error Refused(const std::string& path, const std::string& why) {
   return support::NewError("cannot write --failed file " + support::Quote(path) + ": " + why);
 }
@@ -28,8 +23,8 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 support::Result<std::unique_ptr<FailedLines>> FailedLines::Open(const Context& ctx, const std::string& path,
                                                                 const std::string& from, int list_fd) {
-  const std::string target = Resolved(ctx, path);
-  if (from != "-" && Resolved(ctx, from) == target) return Refused(path, "it is the --from file");
+  const std::string target = InWorkingDir(ctx, path);
+  if (from != "-" && InWorkingDir(ctx, from) == target) return Refused(path, "it is the --from file");
   // The list as the run reads it: its descriptor, not its path again.
   struct stat list {};
   const bool list_known = list_fd >= 0 && fstat(list_fd, &list) == 0 && S_ISREG(list.st_mode);

@@ -53,9 +53,7 @@ support::Result<std::unique_ptr<LineInput>> LineInput::Open(const Context& ctx, 
     input->fd_ = ctx.stdin_fd;
     return input;
   }
-  std::string path = from;
-  if (path[0] != '/' && !ctx.working_dir.empty()) path = ctx.working_dir + "/" + path;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(InWorkingDir(ctx, from).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return CannotRead(from, std::strerror(errno));
   struct stat st {};
   const bool known = fstat(fd, &st) == 0;

@@ -59,8 +59,6 @@ class LineInput {
 
   // The descriptor read; -1 for a stream.
   int fd() const { return fd_; }
-  // A regular file: it can be read twice, to count its lines first.
-  bool regular() const { return regular_; }
   // The lines of a regular file that will run, counted over the descriptor
   // the run reads (whatever its path names by now), without moving it.
   std::optional<std::int64_t> CountRunningLines() const;

@@ -60,6 +60,11 @@ void SharedStderr::EraseLocked() {
 
 std::string LineTooLongText() { return "Line longer than " + std::to_string(kMaxLineBytes) + " bytes."; }
 
+support::Result<support::UUID> CheckLine(const ServiceCommand& row, const InputLine& line) {
+  if (line.too_long) return support::NewError(LineTooLongText());
+  return CheckArguments(row, line.args);
+}
+
 std::string RefusedLine(const App& app, const FleetLine& line, const support::Error& err) {
   // The text may quote the line itself: outside text, escaped like any other.
   if (!app.json()) return support::TerminalSafe(err->Error()) + "\n";
@@ -81,8 +86,7 @@ ServiceLineRunner::ServiceLineRunner(App& app, const ServiceCommand& row, const 
     : app_(app),
       row_(row),
       stderr_(err),
-      stop_(std::move(stop)),
-      run_(quorsvc::NewRunShared(rate, stop_)) {
+      run_(quorsvc::NewRunShared(rate, std::move(stop))) {
   // Built once, here: the token files are read only when a trace masks their
   // values, and never by workers at once.
   options_ = AppServiceOptions(app, token);
@@ -118,8 +122,7 @@ LineResult ServiceLineRunner::Run(int index, const InputLine& input, LineGate& g
   FleetLine line{input.number, input.args, [count = worker.attempts] { return count->Last(); },
                  [count = worker.attempts] { return count->NotRetried(); }};
   LineResult result;
-  auto id = input.too_long ? support::Result<support::UUID>(support::NewError(LineTooLongText()))
-                           : CheckArguments(row_, line.args);
+  auto id = CheckLine(row_, input);
   if (!id.ok()) {
     result.output = RefusedLine(app_, line, id.err);
     return result;

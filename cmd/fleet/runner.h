@@ -84,6 +84,10 @@ std::string RefusedLine(const App& app, const FleetLine& line, const support::Er
 // The text of a line longer than kMaxLineBytes, for its failure.
 std::string LineTooLongText();
 
+// A line checked as the single command checks its arguments: its appliance
+// UUID, or why the line is refused (too long, or the command's own checks).
+support::Result<support::UUID> CheckLine(const ServiceCommand& row, const InputLine& line);
+
 // The real runner: `row` over a Service per worker, with the run's retries,
 // pace and stop; traces (when QUORCTL_DEBUG asks) go to `err` one exchange at
 // a time, headed by the line and attempt.
@@ -106,7 +110,6 @@ class ServiceLineRunner : public LineRunner {
   App& app_;
   const ServiceCommand& row_;
   SharedStderr& stderr_;
-  const std::shared_ptr<support::Stop> stop_;
   std::shared_ptr<quorsvc::RunShared> run_;  // the pace, the stop and the TLS sessions of all workers
   std::atomic<std::int64_t> retries_{0};
   quorsvc::ServiceOptions options_;  // each worker's Service: one connection, TLS sessions shared

@@ -181,6 +181,21 @@ TEST_F(ServiceTest, AuditLogPagesAndHydration) {
   EXPECT_EQ(bare.value.Pagination.LastPage, 0);
 }
 
+// Whether the API's table of operations has this endpoint.
+bool IsApiEndpoint(const quorsvc::Endpoint& endpoint) {
+  struct Row {
+    const char* method;
+    const char* path;
+  };
+  static constexpr Row kApi[] = {
+#define QUORSVC_OPERATION(OPERATION, METHOD, PATH, AUTH, SUCCESS) {METHOD, PATH},
+#include "quorsvc/client/operations/operations.def"
+  };
+  for (const Row& row : kApi)
+    if (endpoint.method == row.method && endpoint.path == row.path) return true;
+  return false;
+}
+
 // Every request of the Service names an endpoint the API has, and only the
 // registration creates the appliance it names.
 TEST(ServiceRoutes, EachRequestIsAnEndpointOfTheApi) {
@@ -190,10 +205,10 @@ TEST(ServiceRoutes, EachRequestIsAnEndpointOfTheApi) {
         Request::kLookupPassphrases, Request::kGeneratePassphrase, Request::kLookupPassphrase, Request::kLookupAcl,
         Request::kToggleAcl, Request::kLookupNetworkAcl, Request::kUpdateNetworkAcl, Request::kLookupAuditLog}) {
     const quorsvc::Endpoint e = quorsvc::EndpointOf(request);
-    EXPECT_TRUE(quorsvc::IsApiEndpoint(e)) << e.method << " " << e.path;
+    EXPECT_TRUE(IsApiEndpoint(e)) << e.method << " " << e.path;
     EXPECT_EQ(quorsvc::CreatesAppliance(request), request == Request::kRegister) << e.method << " " << e.path;
   }
-  EXPECT_FALSE(quorsvc::IsApiEndpoint({"GET", "/nowhere"}));
+  EXPECT_FALSE(IsApiEndpoint({"GET", "/nowhere"}));
 }
 
 }  // namespace
