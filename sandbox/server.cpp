@@ -175,17 +175,18 @@ support::Result<std::unique_ptr<Server>> Server::Start(ServerOptions options) {
     const std::uint64_t arrival = traffic.Arrive(current_connection);
     auto failure = faults.Fail(arrival, req.method, req.target);
     const Response answer = failure ? std::move(*failure) : api.Handle(FromHttp(req));
-    if (!failure && faults.HangUp(arrival)) {
+    const bool hang_up = !failure && faults.HangUp(arrival);
+    if (!hang_up) {
+      if (const auto delay = faults.Delay(); delay.count() > 0) std::this_thread::sleep_for(delay);
+    }
+    traffic.Record({arrival, current_connection, req.method, req.target, answer.status, failure.has_value(), hang_up,
+                    arrived, MonotonicMicros()});
+    if (hang_up) {
       // Served, and the connection closed before a byte of the answer: the
       // library's write of it then fails and it closes the connection.
-      traffic.Record({arrival, current_connection, req.method, req.target, answer.status, false, true, arrived,
-                      MonotonicMicros()});
       if (req.ssl) shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
       return;
     }
-    if (const auto delay = faults.Delay(); delay.count() > 0) std::this_thread::sleep_for(delay);
-    traffic.Record({arrival, current_connection, req.method, req.target, answer.status, failure.has_value(), false,
-                    arrived, MonotonicMicros()});
     Send(answer, res);
   };
   // Every path goes to the API, which knows its own routes.

@@ -109,17 +109,38 @@ TEST_F(Commands, ConfiguredAndGivenTokensNeverAppearInOutput) {
       << s.out;
 }
 
+// quorctl in the home folder as the body of a child on a pseudo-terminal.
+// Everything the child needs is made before it forks: the test has threads.
+class TerminalQuorctl {
+ public:
+  TerminalQuorctl(const std::string& home, std::vector<std::string> args)
+      : arrays_(WithBinary(std::move(args)), Environment(home)), dir_(home) {}
+  std::function<void()> Body() const {
+    return [this] {
+      if (chdir(dir_.c_str()) == 0) execve(arrays_.argv()[0], arrays_.argv(), arrays_.envp());
+      _exit(127);
+    };
+  }
+
+ private:
+  static std::vector<std::string> WithBinary(std::vector<std::string> args) {
+    args.insert(args.begin(), testsupport::QuorctlBinary());
+    return args;
+  }
+  static testsupport::Environment Environment(const std::string& home) {
+    auto env = testsupport::BaseEnvironment();
+    env["HOME"] = home;
+    return env;
+  }
+
+  const testsupport::SpawnArrays arrays_;
+  const std::string dir_;
+};
+
 // genpassphrase asking for the token at a real (pseudo-)terminal.
 TEST_F(Commands, TokenPromptAtATerminal) {
-  auto env = testsupport::BaseEnvironment();
-  env["HOME"] = home.path();
-  // Everything the child needs is made before it forks: the test has threads.
-  const testsupport::SpawnArrays arrays({testsupport::QuorctlBinary(), "genpassphrase", kId, "pp"}, env);
-  const std::string dir = home.path();
-  const auto run = [&] {
-    if (chdir(dir.c_str()) == 0) execve(arrays.argv()[0], arrays.argv(), arrays.envp());
-    _exit(127);
-  };
+  const TerminalQuorctl quorctl(home.path(), {"genpassphrase", kId, "pp"});
+  const auto run = quorctl.Body();
 
   Answer("POST", kPath + "/passphrases", 200, R"({"data":{"id":"pp"}})");
   {
@@ -155,14 +176,8 @@ TEST_F(Commands, TokenPromptAtATerminal) {
 // is sent.
 TEST_F(Commands, TheQuestionTakesOnlyAWholeAnswerLine) {
   home.Write("ids.txt", std::string(kId) + "\n");
-  auto env = testsupport::BaseEnvironment();
-  env["HOME"] = home.path();
-  const testsupport::SpawnArrays arrays({testsupport::QuorctlBinary(), "deregister", "--from", "ids.txt"}, env);
-  const std::string dir = home.path();
-  const auto run = [&] {
-    if (chdir(dir.c_str()) == 0) execve(arrays.argv()[0], arrays.argv(), arrays.envp());
-    _exit(127);
-  };
+  const TerminalQuorctl quorctl(home.path(), {"deregister", "--from", "ids.txt"});
+  const auto run = quorctl.Body();
   const std::size_t sent = server.Requests().size();
   testsupport::PtyChild child(run);
   // Typed ahead: the terminal keeps it until the question reads.
