@@ -121,7 +121,7 @@ class SchedulerRun {
  public:
   SchedulerRun(int lines, int workers, std::int64_t window, std::int64_t skip = 0,
       std::optional<cmd::FailureBudget> budget = std::nullopt)
-      : in_(Input(lines)), app_(ctx_), skip_(skip) {
+      : in_(Input(lines)), app_(ctx_) {
     ctx_.in = &in_;
     ctx_.out = &out_;
     ctx_.err = &err_;
@@ -173,7 +173,6 @@ class SchedulerRun {
   std::ostringstream out_, err_;
   cmd::Context ctx_;
   cmd::App app_;
-  std::int64_t skip_;
   std::unique_ptr<cmd::LineInput> input_;
   std::unique_ptr<cmd::OrderedWriter> writer_;
   std::unique_ptr<cmd::FleetScheduler> scheduler_;
