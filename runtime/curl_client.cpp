@@ -220,12 +220,6 @@ bool Append(Slist& list, const std::string& line) {
   return true;
 }
 
-// The URL without its query: enough to say where a failure happened, and a
-// query never leaks into an error text.
-std::string Where(const HttpRequest& request) {
-  return request.method + " " + request.url.substr(0, request.url.find('?'));
-}
-
 // Which failures happened before anything was sent, and which after.
 FailureStage StageOf(CURLcode rc) {
   switch (rc) {

@@ -43,4 +43,8 @@ TrustOptions TrustFromEnvironment(
 }
 
 
+std::string Where(const HttpRequest& request) {
+  return request.method + " " + request.url.substr(0, request.url.find('?'));
+}
+
 }  // namespace runtime

@@ -40,6 +40,10 @@ struct HttpRequest {
   std::shared_ptr<RequestContext> context;
 };
 
+// "GET https://host/path": the method and the URL without its query, enough
+// to say where a failure happened, and a query never leaks into an error text.
+std::string Where(const HttpRequest& request);
+
 struct HttpResponse {
   int status_code = 0;
   std::string reason;  // as the server sent it, possibly empty

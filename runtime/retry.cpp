@@ -65,7 +65,7 @@ class RetryingClient : public HTTPClient {
     };
     const auto not_sent = [&] {
       last = support::Error(std::make_shared<const TransportError>(
-          request.method + " " + request.url.substr(0, request.url.find('?')) + ": not sent: the run was stopped",
+          Where(request) + ": not sent: the run was stopped",
           FailureStage::kNotSent));
       return stopped();
     };
