@@ -85,13 +85,13 @@ ServiceLineRunner::ServiceLineRunner(App& app, const ServiceCommand& row, const 
                                      SharedStderr& err)
     : app_(app),
       row_(row),
-      stderr_(err),
-      run_(quorsvc::NewRunShared(rate, std::move(stop))) {
+      stderr_(err) {
   // Built once, here: the token files are read only when a trace masks their
   // values, and never by workers at once.
   options_ = AppServiceOptions(app, token);
   options_.retry.retries = retries;
-  options_.retry.run = run_;
+  // One pace, stop and TLS session cache for every worker's Service.
+  options_.retry.run = quorsvc::NewRunShared(rate, std::move(stop));
   options_.retry.on_retry = [this] { retries_.fetch_add(1); };
   for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>());
 }

@@ -110,7 +110,6 @@ class ServiceLineRunner : public LineRunner {
   App& app_;
   const ServiceCommand& row_;
   SharedStderr& stderr_;
-  std::shared_ptr<quorsvc::RunShared> run_;  // the pace, the stop and the TLS sessions of all workers
   std::atomic<std::int64_t> retries_{0};
   quorsvc::ServiceOptions options_;  // each worker's Service: one connection, TLS sessions shared
   std::vector<std::unique_ptr<Worker>> workers_;
