@@ -43,10 +43,25 @@ support::Error Refuse(const std::string& key, const std::string& why) {
   return support::NewError("Unable to use " + key + ": " + why);
 }
 
+// `check` (may be empty) judges the file before a byte is read: the opened
+// descriptor's status from disk, the path's with an injected reader (tests).
+// Its refusal is returned as it is.
 support::Result<std::string> ReadTrustFile(const std::string& key, const std::string& path,
-                                           const support::FileReader& read) {
+                                           const support::FileReader& read,
+                                           const support::config::OpenedCheck& check = nullptr) {
   if (path.empty()) return Refuse(key, "no file named");
-  auto text = read ? read(path, support::kMaxTrustFileBytes) : support::config::ReadFile(path, support::kMaxTrustFileBytes);
+  support::Error refused;
+  support::config::OpenedCheck judged;
+  if (check) judged = [&](const struct stat& st) { return refused = check(st); };
+  support::Result<std::string> text;
+  if (read) {
+    struct stat st {};
+    if (judged && ::stat(path.c_str(), &st) == 0 && judged(st)) return refused;
+    text = read(path, support::kMaxTrustFileBytes);
+  } else {
+    text = support::config::ReadFile(path, support::kMaxTrustFileBytes, judged);
+    if (refused) return refused;
+  }
   if (!text.ok()) return Refuse(key, text.err->Error());
   if (text.value.empty()) return Refuse(key, path + " is empty");
   return std::move(text.value);
@@ -165,31 +180,6 @@ support::Error CheckKeyFile(const std::string& path, const struct stat& st) {
                                  "); make it readable by its owner only (chmod 600 " + path + ")");
 }
 
-// The client key, checked on the descriptor it is read from. An injected
-// reader (tests) has the path's status checked before it reads.
-support::Result<std::string> ReadClientKey(const std::string& path, const support::FileReader& read) {
-  if (path.empty()) return Refuse("clientkey", "no file named");
-  support::Result<std::string> text;
-  if (read) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-      if (auto err = CheckKeyFile(path, st)) return err;
-    }
-    text = read(path, support::kMaxTrustFileBytes);
-  } else {
-    bool refused = false;
-    text = support::config::ReadFile(path, support::kMaxTrustFileBytes, [&](const struct stat& st) {
-      support::Error err = CheckKeyFile(path, st);
-      refused = static_cast<bool>(err);
-      return err;
-    });
-    if (!text.ok() && refused) return text.err;
-  }
-  if (!text.ok()) return Refuse("clientkey", text.err->Error());
-  if (text.value.empty()) return Refuse("clientkey", path + " is empty");
-  return std::move(text.value);
-}
-
 support::Error LoadClientPair(const support::TrustKeys& keys, const support::FileReader& read, ProfileTrust& out) {
   if (!keys.clientcert || !keys.clientkey) {
     return support::NewError(std::string("The profile gives ") + (keys.clientcert ? "clientcert without clientkey" : "clientkey without clientcert") +
@@ -202,7 +192,9 @@ support::Error LoadClientPair(const support::TrustKeys& keys, const support::Fil
   auto certs = Certificates(cert_pem.value);
   if (certs.empty()) return Refuse("clientcert", cert_path + " holds no PEM certificate");
 
-  auto key_pem = ReadClientKey(key_path, read);
+  // Checked on the descriptor it is read from: no path race.
+  auto key_pem = ReadTrustFile("clientkey", key_path, read,
+                               [&key_path](const struct stat& st) { return CheckKeyFile(key_path, st); });
   if (!key_pem.ok()) return key_pem.err;
   const std::string& k = key_pem.value;
   if (k.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos ||
