@@ -8,12 +8,25 @@
 
 namespace sandbox {
 
+namespace {
+
+// A share from 0 to 1, refused in the text the flag reader uses.
+support::Error CheckShare(const FlagRange& range, double share) {
+  if (share >= range.min && share <= range.max) return nullptr;
+  std::ostringstream written;
+  written << share;
+  return OutOfRange(range, written.str());
+}
+
+// A count set in code may exceed what a flag can give: too large for the range is one too.
+support::Error CheckCount(const FlagRange& range, std::uint64_t count) {
+  return CheckRange(range, static_cast<std::int64_t>(std::min<std::uint64_t>(count, INT64_MAX)));
+}
+
+}  // namespace
+
 support::Error Validate(const FaultOptions& options) {
-  if (!(options.fail_share >= kFailShareRange.min && options.fail_share <= kFailShareRange.max)) {
-    std::ostringstream written;
-    written << options.fail_share;
-    return OutOfRange(kFailShareRange, written.str());
-  }
+  if (auto err = CheckShare(kFailShareRange, options.fail_share)) return err;
   if ((options.fail_from == 0) != (options.fail_to == 0) || options.fail_from > options.fail_to) {
     return BadFailRequests(std::to_string(options.fail_from) + "-" + std::to_string(options.fail_to));
   }
@@ -23,18 +36,11 @@ support::Error Validate(const FaultOptions& options) {
                    [](char c) { return c >= 0x20 && c < 0x7f; })) {
     return support::NewError("--retry-after must be printable text, such as 1 or an HTTP date");
   }
-  if (!(options.hang_up_share >= kHangUpShareRange.min && options.hang_up_share <= kHangUpShareRange.max)) {
-    std::ostringstream written;
-    written << options.hang_up_share;
-    return OutOfRange(kHangUpShareRange, written.str());
-  }
-  if (auto err = CheckRange(kHangUpEveryRange, static_cast<std::int64_t>(std::min<std::uint64_t>(options.hang_up_every, INT64_MAX))))
-    return err;
+  if (auto err = CheckShare(kHangUpShareRange, options.hang_up_share)) return err;
+  if (auto err = CheckCount(kHangUpEveryRange, options.hang_up_every)) return err;
   if (auto err = CheckRange(kDelayRange, options.delay.count())) return err;
   if (auto err = CheckRange(kDelayJitterRange, options.delay_jitter.count())) return err;
-  // Beyond what a flag can give, a count too large for the range is one too.
-  const auto close_after = static_cast<std::int64_t>(std::min<std::size_t>(options.close_after, INT64_MAX));
-  return CheckRange(kCloseAfterRange, close_after);
+  return CheckCount(kCloseAfterRange, options.close_after);
 }
 
 Faults::Faults(FaultOptions options) : options_(std::move(options)), rng_(std::random_device{}()) {}
