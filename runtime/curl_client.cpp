@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "runtime/http.h"
+#include "runtime/system_store.h"
 #include "runtime/trust.h"
 #include "support/text.h"
 #include "support/url.h"
@@ -17,10 +18,6 @@
 namespace runtime {
 
 namespace {
-
-// Debian's libcurl is built with the big bundle file as its default; the hashed
-// directory lets OpenSSL read only the certificates a chain needs.
-constexpr const char* kSystemCADir = "/etc/ssl/certs";
 
 std::string SizeText(std::size_t bytes) {
   if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
@@ -277,7 +274,9 @@ namespace {
 
 class CurlClient : public HTTPClient {
  public:
-  CurlClient(CURL* easy, CurlOptions options) : easy_(easy), options_(std::move(options)) {}
+  CurlClient(CURL* easy, CurlOptions options) : easy_(easy), options_(std::move(options)) {
+    if (!options_.trust.system) options_.trust.system = FindSystemStore();
+  }
   ~CurlClient() override { curl_easy_cleanup(easy_); }
   CurlClient(const CurlClient&) = delete;
   CurlClient& operator=(const CurlClient&) = delete;
@@ -300,6 +299,14 @@ class CurlClient : public HTTPClient {
     if (!Append(headers, "Expect:")) return OutOfMemory(request);
     if (!has_content_type && !Append(headers, "Content-Type:")) return OutOfMemory(request);
 
+    // Nothing to check the server against: fail before anything is sent.
+    if (TrustsSystem() && options_.trust.system->path.empty()) {
+      return support::Error(std::make_shared<const TransportError>(
+          Where(request) + ": no CA certificates to check the server against: none of " + SystemStorePlaces() +
+              " exists; set SSL_CERT_FILE or the profile's cafile",
+          FailureStage::kOther));
+    }
+
     Exchange ex;
     ex.max_body = options_.max_body;
     ex.context = request.context.get();
@@ -319,6 +326,9 @@ class CurlClient : public HTTPClient {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // TLS 1.2 at least, whatever the host's OpenSSL policy allows.
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &ex);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
@@ -366,8 +376,6 @@ class CurlClient : public HTTPClient {
   std::vector<std::string> TrustNotes() const override {
     const auto& t = options_.trust;
     const ProfileTrust& p = Profile();
-    // Shown when a profile shapes the trust, so other traces stay as they were.
-    if (p.ca_pem.empty() && p.cert_pem.empty() && p.pins.empty()) return {};
     std::vector<std::string> notes;
     if (!p.ca_pem.empty()) {
       notes.push_back("trust: cafile " + p.ca_path);
@@ -376,7 +384,7 @@ class CurlClient : public HTTPClient {
     } else if (!t.ca_dir.empty()) {
       notes.push_back("trust: SSL_CERT_DIR " + t.ca_dir);
     } else {
-      notes.push_back("trust: system CAs");
+      notes.push_back(DescribeSystemStore(*t.system));
     }
     if (!p.cert_pem.empty()) notes.push_back("client certificate: " + p.cert_subject);
     return notes;
@@ -391,13 +399,22 @@ class CurlClient : public HTTPClient {
     return options_.trust.profile ? *options_.trust.profile : kNone;
   }
 
+  bool EnvironmentNamesCAs() const { return !options_.trust.ca_file.empty() || !options_.trust.ca_dir.empty(); }
+  // Whether the server is checked against the system's store.
+  bool TrustsSystem() const { return !EnvironmentNamesCAs() && Profile().ca_pem.empty(); }
+
   void SetTrust(CURL* h) {
     const auto& trust = options_.trust;
     const ProfileTrust& p = Profile();
-    const bool custom = !trust.ca_file.empty() || !trust.ca_dir.empty();
-    // A null CAINFO keeps libcurl from loading its built-in default bundle.
-    const char* file = trust.ca_file.empty() ? nullptr : trust.ca_file.c_str();
-    const char* dir = custom ? (trust.ca_dir.empty() ? nullptr : trust.ca_dir.c_str()) : kSystemCADir;
+    // Null for what is not used: libcurl would fall back to a default of its own.
+    const char* file = nullptr;
+    const char* dir = nullptr;
+    if (EnvironmentNamesCAs()) {
+      if (!trust.ca_file.empty()) file = trust.ca_file.c_str();
+      if (!trust.ca_dir.empty()) dir = trust.ca_dir.c_str();
+    } else if (!trust.system->path.empty()) {
+      (trust.system->folder ? dir : file) = trust.system->path.c_str();
+    }
     curl_easy_setopt(h, CURLOPT_PROXY_CAINFO, file);
     curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, dir);
     if (p.ca_pem.empty()) {
@@ -526,6 +543,14 @@ class CurlClient : public HTTPClient {
 namespace {
 
 bool CurlReady() {
+#ifdef QUORCTL_PORTABLE
+  // The portable binary runs on distributions it was not built for: their
+  // openssl.cnf may load engines or providers or change the policy. OpenSSL
+  // reads its configuration once, at its first initialisation; this one says
+  // not to, before libcurl's would.
+  static const bool no_config = OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
+  if (!no_config) return false;
+#endif
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
   return global == CURLE_OK;
 }

@@ -14,6 +14,7 @@
 
 #include "runtime/context.h"
 #include "runtime/proxy.h"
+#include "runtime/system_store.h"
 #include "support/error.h"
 
 namespace runtime {
@@ -101,6 +102,9 @@ struct TrustOptions {
   // the two above for the server (an https:// proxy keeps them), its client
   // certificate and pins are used. Null: the profile shapes nothing.
   std::shared_ptr<const ProfileTrust> profile{};
+  // The system's store, when neither of the first two is set. Unset: the
+  // client looks for it (runtime/system_store.h); tests set one.
+  std::optional<SystemStore> system{};
 };
 
 // SSL_CERT_FILE and SSL_CERT_DIR through the caller's environment reader;

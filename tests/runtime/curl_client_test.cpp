@@ -151,6 +151,44 @@ TEST(CurlClient, TrustsExactlyTheConfiguredAuthority) {
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+TEST(CurlClient, TrustsTheSystemStoreFoundOrSendsNothing) {
+  LoopbackServer server;
+  struct Case {
+    std::string name;
+    runtime::SystemStore store;
+    bool want_ok;
+  };
+  const std::vector<Case> cases = {
+      {"a bundle", {server.ca_file(), false, ""}, true},
+      {"a hashed folder", {server.pki().ca_dir(), true, ""}, true},
+      {"a bundle read through its hashed folder", {server.pki().ca_dir(), true, "/nonexistent/bundle.crt"}, true},
+      {"none", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.want_ok) server.Expect("GET", "/ping").Respond(204);
+    runtime::TrustOptions trust;
+    trust.system = c.store;
+    auto got = runtime::NewCurlClient(trust)->Do(Get(server.host(), "/ping"));
+    if (c.want_ok) {
+      ASSERT_TRUE(got.ok()) << got.err->Error();
+      continue;
+    }
+    ASSERT_FALSE(got.ok());
+    const std::string text = got.err->Error();
+    for (const auto& at : runtime::SystemStoreLocations()) EXPECT_NE(text.find(at.path), std::string::npos) << text;
+    EXPECT_NE(text.find("no CA certificates"), std::string::npos) << text;
+  }
+  // Nothing was even connected to for the last case.
+  EXPECT_EQ(server.Connections(), 3u);
+  // SSL_CERT_FILE wins over the store, even over none.
+  server.Expect("GET", "/ping").Respond(204);
+  runtime::TrustOptions env{server.ca_file(), ""};
+  env.system = runtime::SystemStore{};
+  auto got = runtime::NewCurlClient(env)->Do(Get(server.host(), "/ping"));
+  EXPECT_TRUE(got.ok()) << got.err->Error();
+}
+
 TEST(CurlClient, HostNameMustMatchTheCertificate) {
   LoopbackServer server;  // certificate for 127.0.0.1 and localhost only
   auto got = Trusting(server.ca_file())->Do(Get("127.0.0.2:" + std::to_string(server.port()), "/ping"));

@@ -1,6 +1,7 @@
-// With no CA configured the client trusts the system's hashed directory and
-// never opens the big bundle file: parsing it costs ~25 ms per run. Checked by
-// running this test binary again under strace.
+// With no CA configured, on Debian's layout the client finds the bundle but
+// reads the hashed folder beside it and never opens the bundle file: parsing
+// it costs ~25 ms per run. Checked by running this test binary again under
+// strace.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include "runtime/http.h"
+#include "support/text.h"
 #include "tests/testsupport/https_server.h"
 #include "tests/testsupport/process.h"
 #include "tests/testsupport/tempdir.h"
@@ -48,7 +50,11 @@ TEST(SystemTrust, DoesNotOpenTheBundleFile) {
   if (run.exit_code != 0 && run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << "cannot trace here: " << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const std::string opened = testsupport::ReadFile(trace);
-  EXPECT_EQ(opened.find(kBundle), std::string::npos) << "the bundle file was opened";
+  // The search looks at the bundle (stat) without opening it.
+  for (std::string_view line : support::Split(opened, '\n')) {
+    if (line.find(kBundle) == std::string_view::npos) continue;
+    EXPECT_EQ(line.find("open"), std::string_view::npos) << "the bundle file was opened: " << line;
+  }
   // The hashed directory was used: OpenSSL looked for the test CA by its hash there.
   EXPECT_NE(opened.find("\"/etc/ssl/certs/"), std::string::npos) << opened.substr(0, 4000);
 }
