@@ -19,6 +19,10 @@ QUORCTL_CONTRACT_PACKAGES=(nodejs npm)
 # themselves on ports of their own. Installing them may start their system
 # services (where an init system runs); the tests never use those.
 QUORCTL_REAL_SERVER_PACKAGES=(tinyproxy nginx)
+# The portable binary's tests (tests/portable): empty roots entered with
+# chroot, a DNS server in a network namespace, the arm64 binary under
+# emulation, the PKI and the sandbox's log read with the command-line tools.
+QUORCTL_PORTABLE_TEST_PACKAGES=(dnsmasq-base iproute2 util-linux qemu-user-static strace openssl curl python3)
 
 ensure_packages() {
   local missing=()

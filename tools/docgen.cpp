@@ -225,7 +225,11 @@ std::string QuorctlPage(Command& root) {
   page.Item(Bold("SSL_CERT_FILE") + ", " + Bold("SSL_CERT_DIR"),
             "A PEM file, or a hashed folder, of the CAs to trust instead of the system's. Certificate checks "
             "cannot be switched off. The server's certificate must name the DSN's host (a DNS name or an IP "
-            "address) in its subjectAltName entries; a common name is not accepted.");
+            "address) in its subjectAltName entries; a common name is not accepted. Without either, the "
+            "system's CAs are the first of /etc/ssl/certs/ca-certificates.crt, /etc/pki/tls/certs/ca-bundle.crt, "
+            "/etc/ssl/ca-bundle.pem, /etc/pki/tls/cacert.pem, /etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem, "
+            "/etc/ssl/cert.pem, /etc/ssl/certs and /etc/pki/tls/certs that exists; with none, a request fails "
+            "before it is sent.");
 
   page.Section("EXIT STATUS");
   page.Item(Bold("0"), "Success; in text mode also after a command printed a failure answer of the service.");
