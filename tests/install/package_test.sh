@@ -5,22 +5,7 @@
 # Usage: tests/install/package_test.sh build-release/quorctl_*.deb
 set -uo pipefail
 deb=${1:?usage: $0 PACKAGE.deb}
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
-equal() {  # equal WANT GOT
-  [[ $1 == "$2" ]] && return 0
-  diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2
-  return 1
-}
+source "$(dirname "$0")/../testsupport/checks.sh"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

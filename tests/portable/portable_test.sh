@@ -17,27 +17,7 @@ name=$(basename "$tarball" .tar.gz)
 arch=${name##*-}
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: the empty-root tests need root (chroot)"; exit 0; }
 
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
-equal() {  # equal WANT GOT
-  [[ $1 == "$2" ]] && return 0
-  diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") >&2
-  return 1
-}
-contains() {  # contains NEEDLE HAYSTACK
-  [[ $2 == *"$1"* ]] && return 0
-  printf 'wanted %q in:\n%s\n' "$1" "$2" >&2
-  return 1
-}
+source "$(dirname "$0")/../testsupport/checks.sh"
 
 tmp=$(mktemp -d)
 pids=()
