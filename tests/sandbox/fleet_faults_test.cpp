@@ -168,7 +168,10 @@ TEST_F(FleetFaultsTest, AStopWhileWorkersWaitOnThePaceSendsNothingMore) {
     Serve({}, 30);
     home_.Write("ids.txt", PreloadedLines(1, 30));
     const std::int64_t began_us = sandbox::MonotonicMicros();
+    // The previous round's output goes first: the wait below must not see it
+    // before the background job's redirection has emptied it.
     const auto first = Shell(
+        "rm -f out.txt err.txt\n"
         "\"$Q\" -o json deregister --from ids.txt --rate 4 --parallel 8 --yes >out.txt 2>err.txt & pid=$!\n"
         "until [ \"$(grep -c result out.txt 2>/dev/null)\" -ge 2 ] || ! kill -0 $pid 2>/dev/null; do sleep 0.02; "
         "done\n"
