@@ -112,6 +112,8 @@ served() {
 }
 served >/dev/null
 first=$(head -1 "$tmp/ids")
+# What a successful lookup prints; a failure prints the ID too, in its URL.
+shown=$'Appliance Details:\n\tID: '"$first"
 
 # --- empty roots ---------------------------------------------------------------
 # A root with the binary, /etc/hosts, the profile (with no cafile unless one
@@ -159,7 +161,7 @@ for at in "${places[@]}"; do
   help=$(in_root "$root" -- --help 2>&1)
   check "[$at] --help" contains "Usage:" "$help"
   out=$(in_root "$root" QUORCTL_DEBUG=1 -- lookup "$first" 2>"$tmp/trace")
-  check "[$at] lookup" contains "$first" "$out"
+  check "[$at] lookup" contains "$shown" "$out"
   want="* trust: system CAs $([[ $at == */certs ]] && echo "folder ")$at"
   check "[$at] the trace names the store" contains "$want" "$(cat "$tmp/trace")"
   check "[$at] disable" contains "Status: disabled" "$(in_root "$root" -- disable "$first" 2>&1)"
@@ -187,14 +189,14 @@ mkdir -p "$root/etc/ssl" "$root/ca"
 cp "$pki/stranger-ca.pem" "$root/etc/ssl/cert.pem"
 cp "$pki/test-ca.pem" "$root/ca/right.pem"
 cp "$pki/stranger-ca.pem" "$root/ca/wrong.pem"
-check "the system's store alone: a stranger's CA is refused" \
-  bash -c '! "$@" >/dev/null 2>&1' _ in_root "$root" -- lookup "$first"
-check "SSL_CERT_FILE wins over the system's store" contains "$first" \
+refused=$(in_root "$root" QUORCTL_OUTPUT=json -- lookup "$first" 2>&1)
+check "the system's store alone: a stranger's CA is refused" contains '"status":-1' "$refused"
+check "SSL_CERT_FILE wins over the system's store" contains "$shown" \
   "$(in_root "$root" SSL_CERT_FILE=/ca/right.pem -- lookup "$first" 2>&1)"
-check "SSL_CERT_DIR wins over the system's store" contains "$first" \
+check "SSL_CERT_DIR wins over the system's store" contains "$shown" \
   "$(put "$root" /ca/certs; in_root "$root" SSL_CERT_DIR=/ca/certs -- lookup "$first" 2>&1)"
 echo '  cafile: /ca/right.pem' >>"$root/home/.quorctl.yaml"
-check "the profile's cafile wins over SSL_CERT_FILE" contains "$first" \
+check "the profile's cafile wins over SSL_CERT_FILE" contains "$shown" \
   "$(in_root "$root" SSL_CERT_FILE=/ca/wrong.pem -- lookup "$first" 2>&1)"
 served >/dev/null
 
@@ -217,7 +219,7 @@ broken=$'openssl_conf = init\n[init]\nssl_conf = ssl\n[ssl]\nsystem_default = sy
 for cnf in /usr/lib/ssl/openssl.cnf /etc/ssl/openssl.cnf /etc/pki/tls/openssl.cnf /conf/openssl.cnf; do
   mkdir -p "$(dirname "$root$cnf")" && printf '%s' "$broken" >"$root$cnf"
 done
-check "an openssl.cnf at the usual places and in OPENSSL_CONF is not read" contains "$first" \
+check "an openssl.cnf at the usual places and in OPENSSL_CONF is not read" contains "$shown" \
   "$(in_root "$root" OPENSSL_CONF=/conf/openssl.cnf -- lookup "$first" 2>&1)"
 # The same file does break a program that reads it: the check above can fail.
 check "that openssl.cnf breaks a handshake with the sandbox where it is read" \
@@ -268,8 +270,8 @@ if command -v dnsmasq >/dev/null && unshare --net true 2>/dev/null; then
     echo "status=$?" >>"$tmp/dns.out"
   ' _ "${run_prefix[@]}" 2>"$tmp/dns.err"
   dns_out=$(cat "$tmp/dns.out" 2>/dev/null)
-  check "a name only the DNS server knows: the lookup succeeds" contains "status=0" "$dns_out"
-  check "a name only the DNS server knows: the lookup printed the appliance" contains "$(cat "$tmp/ids-dns" 2>/dev/null)" "$dns_out"
+  check "a name only the DNS server knows: the lookup printed the appliance" \
+    contains $'Appliance Details:\n\tID: '"$(cat "$tmp/ids-dns" 2>/dev/null)" "$dns_out"
   check "dnsmasq was asked for quorvex.test" contains "query[A] quorvex.test" "$(cat "$tmp/dns.log" 2>/dev/null)"
 else
   echo "SKIPPED: the DNS test needs dnsmasq and unshare --net"
