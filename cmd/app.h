@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cmd/context.h"
 #include "support/error.h"
@@ -17,8 +18,13 @@ class Reader;
 namespace runtime {
 struct ProfileTrust;
 }
+namespace quorsvc {
+class TokenSource;
+}
 
 namespace cmd {
+
+class CredentialHelper;
 
 // Written by the flags and the start-up hook, before the run hook; only read
 // afterwards, but for a token a profile names by its *_file key, which is
@@ -38,6 +44,9 @@ struct Settings {
   // The profile's cafile, clientcert, clientkey, pin and proxy; files are
   // read when a command needs them (cmd/secrets.h).
   support::TrustKeys trust;
+  // The profile's tokens (by key, "admintoken") that it leaves to its
+  // credential helper (cmd/credentials.h): got when a command needs one.
+  std::vector<std::string> helperTokens;
   std::string authToken;  // --auth-token of genpassphrase and lookupnetworkacl
   std::string output;     // --output: "text" or "json"
 };
@@ -66,6 +75,12 @@ struct App {
   // request of it (ProfileTrust in cmd/secrets.h).
   std::shared_ptr<const runtime::ProfileTrust> trust;
   bool trust_loaded = false;
+  // The profile's credential helper, when it names one; run only when a
+  // command needs one of its tokens.
+  std::shared_ptr<CredentialHelper> credentials;
+  // Where the command's token comes from when the helper gives it: asked
+  // again per request (expiry) and after a rejection. Null otherwise.
+  std::shared_ptr<quorsvc::TokenSource> token_source;
   // Set when a JSON-mode command reported a service failure: exit status 1.
   bool service_failed = false;
   // A fleet run's exit status, once it ran (FleetExitStatus).

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/stop.h"
 #include "support/trust.h"
@@ -110,6 +111,11 @@ struct Context {
   // Opens the controlling terminal; null, or null returned: there is none
   // (cron, CI, a process without one).
   std::function<std::unique_ptr<Terminal>()> open_terminal;
+  // The whole environment, "NAME=value" each, which a credential helper gets
+  // (less the tool's own token variables); null: the process's.
+  std::function<std::vector<std::string>()> environment;
+  // The wall clock a helper's expiry time is compared with; null: the system's.
+  std::function<std::chrono::system_clock::time_point()> now;
 };
 
 // `path` as the operator meant it: a relative one from the context's working

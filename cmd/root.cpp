@@ -4,9 +4,12 @@
 #include <csignal>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "cmd/commands.h"
 #include "cmd/complete.h"
 #include "cmd/configuration.h"
+#include "cmd/credentials.h"
 #include "cmd/secrets.h"
 #include "support/config.h"
 #include "support/quote.h"
@@ -41,6 +44,20 @@ void InitConfig(App& app) {
   app.config = std::move(reader);
 }
 
+// Ours, without the tool's own token variable: a helper is handed only what
+// it is asked for.
+std::vector<std::string> HelperEnvironment(const Context& ctx) {
+  std::vector<std::string> all;
+  if (ctx.environment) {
+    all = ctx.environment();
+  } else {
+    for (char** e = environ; *e; ++e) all.emplace_back(*e);
+  }
+  const std::string drop = std::string(kAuthTokenVariable) + "=";
+  std::erase_if(all, [&drop](const std::string& entry) { return entry.starts_with(drop); });
+  return all;
+}
+
 // Loads and checks the environment profile, in the order operators see the
 // failures: profile, DSN, scheme, then the three tokens (token files are read
 // later, by the commands that need them).
@@ -61,8 +78,21 @@ support::Error LoadProfile(App& app) {
   if (url.value.scheme != "https") return support::NewError("DSN specified with an unsupported scheme, must be https.");
   s.dsnUrl = url.value;
 
-  if (auto err = LoadTokens(s, *profile, app.config->FileUsed())) return err;
-  LoadTrustKeys(s, *profile, app.config->FileUsed());
+  const std::string& file = app.config->FileUsed();
+  auto helper = ReadHelperSettings(*profile, file, Variable(app.ctx, "HOME"));
+  if (!helper.ok()) return helper.err;
+  if (auto err = LoadTokens(s, *profile, file, helper.value.has_value())) return err;
+  LoadTrustKeys(s, *profile, file);
+  app.credentials = nullptr;
+  if (helper.value) {
+    CredentialHelper::World world;
+    world.profile = s.environment;
+    world.url = dsn->second;
+    world.environment = HelperEnvironment(app.ctx);
+    world.now = app.ctx.now;
+    world.trace = TraceStream(app);
+    app.credentials = std::make_shared<CredentialHelper>(std::move(*helper.value), std::move(world));
+  }
   return nullptr;
 }
 

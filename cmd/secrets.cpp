@@ -1,9 +1,11 @@
 #include "cmd/secrets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
 #include "cmd/configuration.h"
+#include "cmd/credentials.h"
 #include "quorsvc/client.h"
 #include "support/config.h"
 
@@ -46,7 +48,8 @@ std::string FromConfigFolder(const std::string& path, const std::string& config_
 }  // namespace
 
 support::Error LoadTokens(Settings& s, const std::map<std::string, std::string>& profile,
-                          const std::string& config_file) {
+                          const std::string& config_file, bool helper) {
+  s.helperTokens.clear();
   for (const TokenKey& t : kTokenKeys) {
     const auto value = profile.find(t.key);
     const auto file = profile.find(t.file_key);
@@ -58,6 +61,8 @@ support::Error LoadTokens(Settings& s, const std::map<std::string, std::string>&
       s.*t.value = value->second;
     } else if (file != profile.end()) {
       s.*t.file = FromConfigFolder(file->second, config_file);
+    } else if (helper) {
+      s.helperTokens.push_back(t.key);
     } else {
       return support::NewError(t.missing);
     }
@@ -65,8 +70,14 @@ support::Error LoadTokens(Settings& s, const std::map<std::string, std::string>&
   return nullptr;
 }
 
-support::Result<std::string> Token(Settings& s, ProfileToken which) {
+static bool LeftToHelper(const Settings& s, const TokenKey& t) {
+  return std::find(s.helperTokens.begin(), s.helperTokens.end(), t.key) != s.helperTokens.end();
+}
+
+support::Result<std::string> Token(App& app, ProfileToken which) {
+  Settings& s = app.settings;
   const TokenKey& t = KeyOf(which);
+  if (LeftToHelper(s, t) && app.credentials) return app.credentials->Get(t.key);
   if (const std::optional<std::string>& file = s.*t.file) {
     auto read = ReadTokenFile(t.file_key, *file);
     if (!read.ok()) return read.err;
@@ -100,11 +111,19 @@ std::string OwnToken(const App& app) {
   return flag.empty() ? Variable(app.ctx, kAuthTokenVariable).value_or("") : flag;
 }
 
+std::shared_ptr<quorsvc::TokenSource> TokenSourceOf(App& app, ProfileToken which) {
+  const TokenKey& t = KeyOf(which);
+  if (!LeftToHelper(app.settings, t) || !app.credentials) return nullptr;
+  return app.credentials->Source(t.key);
+}
+
 std::vector<std::string> TokensToMask(App& app) {
-  Settings& s = app.settings;
-  for (const TokenKey& t : kTokenKeys) (void)Token(s, t.which);
-  return {s.adminToken, s.superAdminToken, s.mfrToken, s.authToken,
-          Variable(app.ctx, kAuthTokenVariable).value_or("")};
+  const Settings& s = app.settings;
+  std::vector<std::string> tokens = {s.adminToken, s.superAdminToken, s.mfrToken, s.authToken,
+                                     Variable(app.ctx, kAuthTokenVariable).value_or("")};
+  if (app.credentials)
+    for (std::string& token : app.credentials->Obtained()) tokens.push_back(std::move(token));
+  return tokens;
 }
 
 support::Result<std::string> ReadTokenFile(const std::string& key, const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,18 @@ enum class ProfileToken { kAdmin, kSuperAdmin, kManufacturer };
 // lowered). A missing token fails with the profile's usual text; a token
 // given both ways is refused. A relative file is taken from the folder of
 // `config_file`.
+// With `helper`, a token the profile leaves out is the credential helper's
+// to give (Settings::helperTokens), not a failure.
 support::Error LoadTokens(Settings& settings, const std::map<std::string, std::string>& profile,
-                          const std::string& config_file);
+                          const std::string& config_file, bool helper = false);
 
-// The profile's token; a token given as a file is read on first use.
-support::Result<std::string> Token(Settings& settings, ProfileToken which);
+// The profile's token; a token given as a file is read on first use, one
+// left to the credential helper is asked of it.
+support::Result<std::string> Token(App& app, ProfileToken which);
+
+// Where the token comes from for each request, when the credential helper
+// gives it; null when it is fixed for the run.
+std::shared_ptr<quorsvc::TokenSource> TokenSourceOf(App& app, ProfileToken which);
 
 // Takes the profile's trust keys (keys lowered): cafile, clientcert,
 // clientkey, pin, proxy; relative files from the folder of `config_file`.
@@ -44,9 +52,8 @@ support::Error ProfileTrust(App& app);
 // --auth-token when not empty, else QUORCTL_AUTH_TOKEN; empty when neither.
 std::string OwnToken(const App& app);
 
-// Every token this run knows, for the trace to mask: the profile's three
-// (token files are read for it; one that cannot be read is left out) and
-// both sources of the appliance's own token.
+// Every token this run has got so far, for the trace to mask: nothing is
+// read and no helper run for it (a token never got is never sent).
 std::vector<std::string> TokensToMask(App& app);
 
 // The token a file holds: at most kMaxTokenFileBytes, one trailing line end

@@ -16,9 +16,11 @@ namespace {
 
 // The token of the command's row; a prompt that fails fails the command.
 support::Result<std::optional<std::string>> ChooseToken(App& app, TokenChoice choice) {
+  app.token_source = nullptr;
   const auto profile = [&app](ProfileToken which) -> support::Result<std::optional<std::string>> {
-    auto token = Token(app.settings, which);
+    auto token = Token(app, which);
     if (!token.ok()) return token.err;
+    app.token_source = TokenSourceOf(app, which);
     return std::optional<std::string>(std::move(token.value));
   };
   switch (choice) {
@@ -58,6 +60,7 @@ quorsvc::ServiceOptions AppServiceOptions(App& app, const std::optional<std::str
   quorsvc::ServiceOptions options;
   options.dsn = app.settings.dsnUrl;
   options.token = token;
+  options.token_source = app.token_source;
   options.http = app.ctx.http;
   options.getenv = app.ctx.getenv;
   options.trust = app.trust;

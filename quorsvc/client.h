@@ -205,11 +205,27 @@ struct RetryOptions {
   std::function<void()> on_retry;
 };
 
+// A token that may change while a run goes on (a credential helper's): asked
+// for each request, and told when the service rejected the one it gave.
+class TokenSource {
+ public:
+  virtual ~TokenSource() = default;
+  virtual support::Result<std::string> Current() = 0;
+  // The service answered 401 to `rejected`: the token to send instead, got
+  // once for every request that saw the same one rejected.
+  virtual support::Result<std::string> Rejected(const std::string& rejected) = 0;
+};
+
 // What a Service needs to reach the API for one command.
 struct ServiceOptions {
   support::URL dsn;
   // Sent as "X-Auth-Token", as it is (also when empty); nullopt: no credentials.
   std::optional<std::string> token;
+  // When set, it gives the token instead, for each request; a request whose
+  // token it gave and the service answered 401 is sent once more with the
+  // one it gives then: refused before anything was done, it is safe to
+  // resend whatever its method. The attempts count both.
+  std::shared_ptr<TokenSource> token_source;
   // Null: a libcurl client trusting the CAs that SSL_CERT_FILE or SSL_CERT_DIR
   // name through `getenv`, else the system's.
   std::shared_ptr<runtime::HTTPClient> http;

@@ -1,7 +1,11 @@
+#include <strings.h>
+
 #include <algorithm>
 #include <initializer_list>
 
 #include "quorsvc/client.h"
+
+#include <strings.h>
 #include "quorsvc/client/appliance_client.h"
 #include "quorsvc/client/operations/delete_appliances_guid_parameters.h"
 #include "quorsvc/client/operations/delete_appliances_guid_responses.h"
@@ -94,6 +98,61 @@ runtime::CurlOptions CurlOptionsFor(const Trust& trust, const Getenv& getenv) {
   return options;
 }
 
+namespace {
+
+// The helper's token of each request, asked for as the request is written.
+class SourcedKeyWriter : public runtime::AuthInfoWriter {
+ public:
+  explicit SourcedKeyWriter(std::shared_ptr<TokenSource> source) : source_(std::move(source)) {}
+  support::Error AuthenticateRequest(runtime::ClientRequest& request, const support::FormatRegistry&) const override {
+    auto token = source_->Current();
+    if (!token.ok()) return token.err;
+    return request.SetHeaderParam(kTokenHeader, token.value);
+  }
+  static constexpr const char* kTokenHeader = "X-Auth-Token";
+
+ private:
+  std::shared_ptr<TokenSource> source_;
+};
+
+// A 401 to a token the source gave: the service refused the request before
+// doing anything, so it goes once more, whatever its method, with the token
+// the source gives instead. Outside the retrying client: the resend waits for
+// the pace and the stop like any request, and its attempts add to the first's.
+class RejectedTokenClient : public runtime::HTTPClient {
+ public:
+  RejectedTokenClient(std::shared_ptr<runtime::HTTPClient> inner, std::shared_ptr<TokenSource> source,
+                      std::shared_ptr<runtime::AttemptCount> count)
+      : inner_(std::move(inner)), source_(std::move(source)), count_(std::move(count)) {}
+
+  support::Result<runtime::HttpResponse> Do(const runtime::HttpRequest& request) override {
+    auto first = inner_->Do(request);
+    if (!first.ok() || first.value.status_code != 401) return first;
+    const auto sent = runtime::FindHeader(request.headers, SourcedKeyWriter::kTokenHeader);
+    if (!sent) return first;
+    auto fresh = source_->Rejected(*sent);
+    if (!fresh.ok()) return fresh.err;
+    if (fresh.value == *sent) return first;
+    runtime::HttpRequest again = request;
+    for (auto& [name, value] : again.headers)
+      if (strcasecmp(name.c_str(), SourcedKeyWriter::kTokenHeader) == 0) value = fresh.value;
+    const int attempts = count_->attempts;
+    auto second = inner_->Do(again);
+    count_->attempts += attempts;
+    return second;
+  }
+  std::string ProxyFor(const runtime::HttpRequest& r) const override { return inner_->ProxyFor(r); }
+  std::vector<std::string> TrustNotes() const override { return inner_->TrustNotes(); }
+  bool HasPins() const override { return inner_->HasPins(); }
+
+ private:
+  std::shared_ptr<runtime::HTTPClient> inner_;
+  std::shared_ptr<TokenSource> source_;
+  std::shared_ptr<runtime::AttemptCount> count_;
+};
+
+}  // namespace
+
 Service NewService(const ServiceOptions& options) {
   std::shared_ptr<runtime::HTTPClient> http = options.http;
   if (!http) {
@@ -110,12 +169,18 @@ Service NewService(const ServiceOptions& options) {
     http = runtime::NewTracingClient(std::move(http), *options.trace, std::move(secrets));
   }
   const auto& retry = options.retry;
+  auto count = retry.attempts ? retry.attempts->count_ : std::make_shared<runtime::AttemptCount>();
   http = runtime::NewRetryingClient(std::move(http), {.retries = retry.retries}, retry.run ? retry.run->pace : nullptr,
-                                    retry.attempts ? retry.attempts->count_ : nullptr, retry.on_retry);
+                                    count, retry.on_retry);
+  if (options.token_source) http = std::make_shared<RejectedTokenClient>(std::move(http), options.token_source, count);
   auto facade = client::NewApplianceClient(NewTransport(options.dsn, std::move(http)),
                                            &support::FormatRegistry::Default());
   std::shared_ptr<const runtime::AuthInfoWriter> writer;
-  if (options.token) writer = runtime::APIKeyAuth("X-Auth-Token", "header", *options.token);
+  if (options.token_source) {
+    writer = std::make_shared<SourcedKeyWriter>(options.token_source);
+  } else if (options.token) {
+    writer = runtime::APIKeyAuth("X-Auth-Token", "header", *options.token);
+  }
   return Service(std::move(facade), std::move(writer), options.timeout);
 }
 

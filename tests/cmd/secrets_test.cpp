@@ -282,12 +282,12 @@ TEST_F(Secrets, AuthTokenVariable) {
   }
 }
 
-// The trace masks every token of the run, whatever its source, wherever an
-// answer echoes it: those read from files (also the ones the command does not
-// send), the variable's, the flag's and the profile's text.
+// The trace masks every token the run got, whatever its source, wherever an
+// answer echoes it: the file's it read, the variable's, the flag's and the
+// profile's text. It reads no file for that: the manufacturer token's file,
+// which no command here sends, does not even exist.
 TEST_F(Secrets, TraceMasksTokensFromEverySource) {
   work.Write("admin", "admin-from-file\n");
-  work.Write("mfr", "mfr-from-file\n");
   const std::string config = work.Write("profile.yaml",
                                         Profile("yaml", {{"dsn", kDsn}, {"admintoken_file", "admin"},
                                                          {"superadmintoken", "superadmin-text"},
@@ -298,10 +298,10 @@ TEST_F(Secrets, TraceMasksTokensFromEverySource) {
     std::vector<std::string> args;
     std::vector<std::string> tokens;  // what the run knows, each echoed by the answer
   } runs[] = {
-      {{"lookup", kId}, {"admin-from-file", "mfr-from-file", "superadmin-text", "from-variable"}},
-      {{"passphrases", kId}, {"admin-from-file", "mfr-from-file", "superadmin-text", "from-variable"}},
+      {{"lookup", kId}, {"admin-from-file", "superadmin-text", "from-variable"}},
+      {{"passphrases", kId}, {"superadmin-text", "from-variable"}},
       {{"lookupnetworkacl", kId, "--auth-token", "from-flag"},
-       {"admin-from-file", "mfr-from-file", "superadmin-text", "from-variable", "from-flag"}},
+       {"superadmin-text", "from-variable", "from-flag"}},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.args[0]);
