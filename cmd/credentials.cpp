@@ -99,7 +99,7 @@ support::Result<std::optional<HelperSettings>> ReadHelperSettings(const std::map
   return std::optional<HelperSettings>(std::move(s));
 }
 
-std::optional<SystemClock::time_point> ParseRfc3339(const std::string& t) {
+std::optional<std::chrono::sys_seconds> ParseRfc3339(const std::string& t) {
   // YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)
   bool ok = t.size() >= 20 && t[4] == '-' && t[7] == '-' && (t[10] == 'T' || t[10] == 't') && t[13] == ':' &&
             t[16] == ':';
@@ -134,7 +134,7 @@ std::optional<SystemClock::time_point> ParseRfc3339(const std::string& t) {
   }
   const time_t utc = timegm(&tm);
   if (utc == static_cast<time_t>(-1) && tm.tm_year != 69) return std::nullopt;
-  return SystemClock::from_time_t(utc - offset);
+  return std::chrono::sys_seconds(std::chrono::seconds(static_cast<long long>(utc) - offset));
 }
 
 CredentialHelper::CredentialHelper(HelperSettings settings, World world)
@@ -158,7 +158,9 @@ support::Result<std::string> CredentialHelper::Get(const std::string& key) {
   // One caller runs the helper; the others wait for its answer and use it.
   std::lock_guard<std::mutex> lock(mu_);
   const auto found = tokens_.find(key);
-  if (found != tokens_.end() && (!expires_ || *expires_ - world_.now() >= kExpiryMargin)) return found->second;
+  if (found != tokens_.end() &&
+      (!expires_ || *expires_ - std::chrono::floor<std::chrono::seconds>(world_.now()) >= kExpiryMargin))
+    return found->second;
   return Run(key, false);
 }
 
@@ -229,7 +231,7 @@ support::Result<std::string> CredentialHelper::Run(const std::string& key, bool 
   const std::string value = token->get<std::string>();
   if (value.empty()) return fail("its answer gives an empty " + key);
   if (HasControlByte(value)) return fail("its answer gives a " + key + " holding a control byte");
-  std::optional<SystemClock::time_point> expires;
+  std::optional<std::chrono::sys_seconds> expires;
   std::string expires_text;
   if (const auto e = answer.find("expires"); e != answer.end()) {
     if (e->is_string()) expires = ParseRfc3339(e->get<std::string>());

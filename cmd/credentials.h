@@ -46,9 +46,10 @@ support::Result<std::optional<HelperSettings>> ReadHelperSettings(const std::map
                                                                   const std::string& config_file,
                                                                   const std::optional<std::string>& home);
 
-// Seconds since the epoch of an RFC 3339 time ("2027-01-02T10:00:00Z",
-// "...T10:00:00.5+01:00"); nullopt when it is not one.
-std::optional<std::chrono::system_clock::time_point> ParseRfc3339(const std::string& text);
+// An RFC 3339 time ("2027-01-02T10:00:00Z", "...T10:00:00.5+01:00") to the
+// second, which holds any year (a nanosecond clock ends in 2262); nullopt
+// when it is not one.
+std::optional<std::chrono::sys_seconds> ParseRfc3339(const std::string& text);
 
 class CredentialHelper {
  public:
@@ -86,7 +87,7 @@ class CredentialHelper {
   World world_;
   mutable std::mutex mu_;
   std::map<std::string, std::string> tokens_;
-  std::optional<std::chrono::system_clock::time_point> expires_;
+  std::optional<std::chrono::sys_seconds> expires_;
 };
 
 }  // namespace cmd
