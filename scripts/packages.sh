@@ -23,6 +23,9 @@ QUORCTL_REAL_SERVER_PACKAGES=(tinyproxy nginx)
 # chroot, a DNS server in a network namespace, the arm64 binary under
 # emulation, the PKI and the sandbox's log read with the command-line tools.
 QUORCTL_PORTABLE_TEST_PACKAGES=(dnsmasq-base iproute2 util-linux qemu-user-static strace openssl curl python3)
+# The shipped credential helper's test: the real password store and gnupg;
+# pgrep sees that a helper killed at its time limit left no process behind.
+QUORCTL_CREDENTIAL_TEST_PACKAGES=(pass gnupg procps)
 
 ensure_packages() {
   local missing=()

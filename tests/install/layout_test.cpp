@@ -13,6 +13,7 @@ using Files = std::map<std::string, unsigned>;
 const Files kTool = {
     {"usr/bin/quorctl", 0755},
     {"usr/lib/quorctl/quorctl-complete", 0755},
+    {"usr/lib/quorctl/quorctl-credential-pass", 0755},
     {"usr/share/bash-completion/completions/quorctl", 0644},
     {"usr/share/doc/quorctl/copyright", 0644},
     {"usr/share/fish/vendor_completions.d/quorctl.fish", 0644},

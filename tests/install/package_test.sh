@@ -22,6 +22,7 @@ drwxr-xr-x root/root ./usr/bin/
 drwxr-xr-x root/root ./usr/lib/
 drwxr-xr-x root/root ./usr/lib/quorctl/
 -rwxr-xr-x root/root ./usr/lib/quorctl/quorctl-complete
+-rwxr-xr-x root/root ./usr/lib/quorctl/quorctl-credential-pass
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/bash-completion/
 drwxr-xr-x root/root ./usr/share/bash-completion/completions/

@@ -40,6 +40,8 @@ drwxr-xr-x 0/0 $name/completions/
 -rw-r--r-- 0/0 $name/completions/_quorctl
 -rw-r--r-- 0/0 $name/completions/quorctl.bash
 -rw-r--r-- 0/0 $name/completions/quorctl.fish
+drwxr-xr-x 0/0 $name/helpers/
+-rwxr-xr-x 0/0 $name/helpers/quorctl-credential-pass
 drwxr-xr-x 0/0 $name/licenses/
 -rw-r--r-- 0/0 $name/licenses/Apache-2.0
 -rw-r--r-- 0/0 $name/licenses/GPL-3

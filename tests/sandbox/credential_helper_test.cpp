@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -77,6 +78,12 @@ class CredentialHelperTest : public SandboxProfileTest {
   }
 
   std::string First() const { return "00000000-0000-4000-8000-000000000001"; }
+
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
 
   std::string config_;
 };
@@ -310,6 +317,51 @@ TEST_F(CredentialHelperTest, ARejectedTokenIsRefreshedAndTheRequestResentOnce) {
   EXPECT_EQ(Sent().size(), 2u);
   EXPECT_EQ(Runs().size(), 2u);
   EXPECT_NE(r.out.find("\"attempts\":2"), std::string::npos) << r.out;
+}
+
+// The helper that ships, serving a fleet run from a real password store: pass
+// and gnupg in a throw-away GNUPGHOME and store, which reach it through the
+// environment it is given.
+TEST_F(CredentialHelperTest, TheShippedPassHelperServesAFleetRun) {
+  if (access("/usr/bin/pass", X_OK) != 0 || access("/usr/bin/gpg", X_OK) != 0) GTEST_SKIP() << "pass or gpg missing";
+  auto env = testsupport::BaseEnvironment();
+  env["HOME"] = home_.path();
+  env["GNUPGHOME"] = home_.File("gnupg");
+  env["PASSWORD_STORE_DIR"] = home_.File("store");
+  mkdir(env["GNUPGHOME"].c_str(), 0700);
+  struct AgentStop {
+    testsupport::Environment env;
+    ~AgentStop() { testsupport::RunProcess({"/usr/bin/gpgconf", "--kill", "gpg-agent"}, env); }
+  } agent{env};
+  const auto step = [&env](const std::vector<std::string>& argv, const std::string& input = "") {
+    const auto r = testsupport::RunProcess(argv, env, {.stdin_text = input});
+    EXPECT_EQ(r.exit_code, 0) << argv[0] << " " << argv[1] << ": " << r.out << r.err;
+    return r.exit_code == 0;
+  };
+  ASSERT_TRUE(step({"/usr/bin/gpg", "--batch", "--pinentry-mode", "loopback", "--passphrase", "", "--quick-gen-key",
+                    "quorctl test <test@quorctl.invalid>", "default", "default", "never"}));
+  ASSERT_TRUE(step({"/usr/bin/pass", "init", "test@quorctl.invalid"}));
+  ASSERT_TRUE(step({"/usr/bin/pass", "insert", "-m", "quorctl/development/admintoken"}, kTokens.admin + "\n"));
+
+  WriteConfig("  credential_helper: " + testsupport::SampleCredentialHelper() + "\n");
+  home_.Write("ids", PreloadedLines(1, 40));
+  const auto r = Run({"-o", "json", "lookup", "--from", "ids", "--parallel", "8"},
+                     {{"GNUPGHOME", env["GNUPGHOME"]}, {"PASSWORD_STORE_DIR", env["PASSWORD_STORE_DIR"]}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Count(r.out, "\"result\":{\"id\":"), 40) << r.out;
+  EXPECT_EQ(Count(r.trace, "* credential helper "), 1) << r.trace;
+  EXPECT_EQ(Sent().size(), 40u);
+
+  // An entry the store lacks: the helper's own complaint on standard error,
+  // and the command refused before any request.
+  WriteConfig("  credential_helper: " + testsupport::SampleCredentialHelper() + "\n", "", false);
+  const auto missing = Run({"deregister", First()},
+                           {{"GNUPGHOME", env["GNUPGHOME"]}, {"PASSWORD_STORE_DIR", env["PASSWORD_STORE_DIR"]}});
+  EXPECT_EQ(missing.exit_code, 255) << missing.err;
+  EXPECT_NE(missing.err.find("quorctl-credential-pass: pass show quorctl/development/mfrtoken failed"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_TRUE(Sent().empty());
 }
 
 }  // namespace

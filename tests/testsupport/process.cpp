@@ -187,6 +187,7 @@ ProcessResult RunQuorctl(const std::vector<std::string>& args, const QuorctlRun&
 std::string QuorctlBinary() { return QUORCTL_BINARY; }
 std::string SandboxBinary() { return QUORCTL_SANDBOX_BINARY; }
 std::string BuildDir() { return QUORCTL_BUILD_DIR; }
+std::string SampleCredentialHelper() { return QUORCTL_SAMPLE_HELPER; }
 std::string CMakeCommand() { return QUORCTL_CMAKE; }
 
 }  // namespace testsupport

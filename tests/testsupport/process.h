@@ -88,5 +88,7 @@ std::string SandboxBinary();
 // installing what the build made.
 std::string BuildDir();
 std::string CMakeCommand();
+// The credential helper that ships for pass, in the source tree.
+std::string SampleCredentialHelper();
 
 }  // namespace testsupport
