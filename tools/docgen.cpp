@@ -16,6 +16,7 @@
 #include "cmd/app.h"
 #include "cmd/configuration.h"
 #include "cmd/root.h"
+#include "cmd/credentials.h"
 #include "cmd/secrets.h"
 #include "sandbox/command.h"
 #include "support/config.h"
@@ -185,6 +186,23 @@ std::string QuorctlPage(Command& root) {
             " bytes; one line end at its end is dropped; a file that is missing, unreadable, too large or empty, or "
             "that holds a NUL byte or a line end inside the token, fails the command with a text naming the key "
             "and the path, never the content. A profile that gives both a token and its file is refused.");
+  page.Text("A profile may name a credential helper instead, credential_helper PATH (absolute, from the folder of "
+            "the configuration file, or ~/ for HOME; never looked up in PATH), which gives the tokens the profile "
+            "leaves out. It is run without a shell as PATH get, only when a command is about to send one of them, "
+            "at most once a process for it (a fleet run included), again when its answer expires within a "
+            "minute and once after the service answers 401 to its token, which resends that request once. It "
+            "reads {\"version\":1,\"profile\":NAME,\"url\":DSN,\"tokens\":[KEY...]} (with \"reason\":\"rejected\" "
+            "after a 401) and prints {\"version\":1,\"tokens\":{KEY:TOKEN...},\"expires\":RFC3339}, expires being "
+            "optional; its standard error is ours, its environment ours without " +
+            std::string(cmd::kAuthTokenVariable) + ". A helper or configuration file that group or others may "
+            "write, or that another user owns, a helper that is not an executable regular file, one that exits "
+            "other than 0, runs past credential_helper_timeout (seconds, default " +
+            std::to_string(cmd::kDefaultHelperTimeout.count()) + "; it is killed with its process group), prints "
+            "more than 64 KiB or another answer, leaves out a token asked for or gives one that is empty or holds "
+            "a control byte fails the command before any request with a text naming credential_helper and the "
+            "path, never what it printed. A token given otherwise (the command line, " +
+            std::string(cmd::kAuthTokenVariable) + ", the profile's value or file) wins. " +
+            "/usr/lib/quorctl/quorctl-credential-pass reads them from pass, as quorctl/PROFILE/KEY.");
   page.Text("A profile may carry its environment's trust: cafile (a PEM file of CA certificates, trusted instead "
             "of the system's CAs, SSL_CERT_FILE and SSL_CERT_DIR for this profile's service; an https:// proxy's "
             "own certificate is still checked against the system's CAs or SSL_CERT_FILE), clientcert and clientkey "

@@ -4,6 +4,7 @@
 // appliance's own token from QUORCTL_AUTH_TOKEN; none of them in any output
 // or trace line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -125,6 +126,32 @@ TEST_F(Secrets, TokenFilesInEveryFormat) {
       ASSERT_EQ(SentTokens().size(), i + 1);
       EXPECT_EQ(SentTokens().back(), written[i].token) << kUses[i].key;
       EXPECT_EQ(r.out.find("from-file"), std::string::npos) << r.out;
+    }
+    stub = std::make_shared<testsupport::StubClient>();
+    http = stub;
+  }
+}
+
+// In every format and letter case, a profile's credential_helper gives the
+// tokens it leaves out, each asked for by the command that sends it.
+TEST_F(Secrets, TheCredentialHelperInEveryFormat) {
+  const std::string helper = work.Write("conf/bin/helper",
+                                        "#!/bin/sh\nkey=$(sed 's/.*\"tokens\":\\[\"\\([a-z]*\\)\".*/\\1/')\n"
+                                        "printf '{\"version\":1,\"tokens\":{\"%s\":\"%s-from-helper\"}}' \"$key\" \"$key\"\n");
+  chmod(helper.c_str(), 0700);
+  const Entries entries = {{"dsn", kDsn}, {"Credential_Helper", "bin/helper"}, {"CREDENTIAL_HELPER_TIMEOUT", "5"}};
+  for (const std::string extension : {"yaml", "yml", "toml", "properties", "json", "hcl"}) {
+    SCOPED_TRACE(extension);
+    const std::string config = work.Write("conf/profile." + extension, Profile(extension, entries));
+    chmod(config.c_str(), 0600);
+    for (std::size_t i = 0; i < std::size(kUses); ++i) {
+      AnswerAll(1);
+      std::vector<std::string> args = kUses[i].command;
+      args.insert(args.end(), {"--config", config});
+      const Outcome r = Quorctl(args);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      ASSERT_EQ(SentTokens().size(), i + 1);
+      EXPECT_EQ(SentTokens().back(), kUses[i].key + "-from-helper");
     }
     stub = std::make_shared<testsupport::StubClient>();
     http = stub;
