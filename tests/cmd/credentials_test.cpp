@@ -128,7 +128,9 @@ TEST(Rfc3339, TimesAndNonTimes) {
     SCOPED_TRACE(c.text);
     const auto got = cmd::ParseRfc3339(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value());
-    if (got) EXPECT_EQ(std::chrono::duration_cast<seconds>(got->time_since_epoch()).count(), *c.want);
+    if (got) {
+      EXPECT_EQ(std::chrono::duration_cast<seconds>(got->time_since_epoch()).count(), *c.want);
+    }
   }
 }
 

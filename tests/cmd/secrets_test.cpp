@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -85,6 +86,28 @@ class Secrets : public CmdTest {
     }
   }
 
+  // Writes the profile in every format, and runs each command of kUses with
+  // it: each must send the token `want` gives for its use.
+  void EachFormatSends(const Entries& entries, const std::function<std::string(std::size_t)>& want) {
+    for (const std::string extension : {"yaml", "yml", "toml", "properties", "json", "hcl"}) {
+      SCOPED_TRACE(extension);
+      const std::string config = work.Write("conf/profile." + extension, Profile(extension, entries));
+      chmod(config.c_str(), 0600);  // whatever the umask: a helper's configuration must be
+      for (std::size_t i = 0; i < std::size(kUses); ++i) {
+        AnswerAll(1);
+        std::vector<std::string> args = kUses[i].command;
+        args.insert(args.end(), {"--config", config});
+        const Outcome r = Quorctl(args);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        ASSERT_EQ(SentTokens().size(), i + 1);
+        EXPECT_EQ(SentTokens().back(), want(i)) << kUses[i].key;
+        EXPECT_EQ(r.out.find(want(i)), std::string::npos) << r.out;
+      }
+      stub = std::make_shared<testsupport::StubClient>();
+      http = stub;
+    }
+  }
+
   // The X-Auth-Token of each request sent so far.
   std::vector<std::string> SentTokens() const {
     std::vector<std::string> out;
@@ -114,22 +137,7 @@ TEST_F(Secrets, TokenFilesInEveryFormat) {
   };
   Entries entries = {{"dsn", kDsn}};
   for (const Written& w : written) entries.emplace_back(w.key, w.path);
-  for (const std::string extension : {"yaml", "yml", "toml", "properties", "json", "hcl"}) {
-    SCOPED_TRACE(extension);
-    const std::string config = work.Write("conf/profile." + extension, Profile(extension, entries));
-    for (std::size_t i = 0; i < std::size(kUses); ++i) {
-      AnswerAll(1);
-      std::vector<std::string> args = kUses[i].command;
-      args.insert(args.end(), {"--config", config});
-      const Outcome r = Quorctl(args);
-      EXPECT_EQ(r.status, 0) << r.out << r.err;
-      ASSERT_EQ(SentTokens().size(), i + 1);
-      EXPECT_EQ(SentTokens().back(), written[i].token) << kUses[i].key;
-      EXPECT_EQ(r.out.find("from-file"), std::string::npos) << r.out;
-    }
-    stub = std::make_shared<testsupport::StubClient>();
-    http = stub;
-  }
+  EachFormatSends(entries, [&written](std::size_t i) { return written[i].token; });
 }
 
 // In every format and letter case, a profile's credential_helper gives the
@@ -140,22 +148,7 @@ TEST_F(Secrets, TheCredentialHelperInEveryFormat) {
                                         "printf '{\"version\":1,\"tokens\":{\"%s\":\"%s-from-helper\"}}' \"$key\" \"$key\"\n");
   chmod(helper.c_str(), 0700);
   const Entries entries = {{"dsn", kDsn}, {"Credential_Helper", "bin/helper"}, {"CREDENTIAL_HELPER_TIMEOUT", "5"}};
-  for (const std::string extension : {"yaml", "yml", "toml", "properties", "json", "hcl"}) {
-    SCOPED_TRACE(extension);
-    const std::string config = work.Write("conf/profile." + extension, Profile(extension, entries));
-    chmod(config.c_str(), 0600);
-    for (std::size_t i = 0; i < std::size(kUses); ++i) {
-      AnswerAll(1);
-      std::vector<std::string> args = kUses[i].command;
-      args.insert(args.end(), {"--config", config});
-      const Outcome r = Quorctl(args);
-      EXPECT_EQ(r.status, 0) << r.out << r.err;
-      ASSERT_EQ(SentTokens().size(), i + 1);
-      EXPECT_EQ(SentTokens().back(), kUses[i].key + "-from-helper");
-    }
-    stub = std::make_shared<testsupport::StubClient>();
-    http = stub;
-  }
+  EachFormatSends(entries, [](std::size_t i) { return kUses[i].key + "-from-helper"; });
 }
 
 // Every way a token file can be wrong, for each of the three keys, in three
