@@ -110,7 +110,19 @@ support::Error RunFleet(App& app, const ServiceCommand& row, const FleetSettings
   }
   FleetScheduler scheduler(*input.value, *runner, writer, *stop, s.parallel, FleetWindow(s.parallel));
   scheduler.SetFailureBudget(s.budget);
-  RunEnd end = scheduler.Run();
+  RunEnd end;
+  {
+    // Standard error is tied to standard output: each write to it flushes
+    // the output first. Workers trace there while this thread writes the
+    // results, and a worker's flush racing this thread's could write a
+    // result twice. Each result is flushed as it is written anyway.
+    struct Untied {
+      std::ostream& err;
+      std::ostream* tied = err.tie(nullptr);
+      ~Untied() { err.tie(tied); }
+    } untied{*app.ctx.err};
+    end = scheduler.Run();
+  }
   if (failed_lines) end.failed_file = failed_lines->failure();
   app.fleet_status = FleetExitStatus(writer.Summary(end));
   return nullptr;

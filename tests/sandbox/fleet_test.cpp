@@ -66,6 +66,21 @@ TEST_F(FleetTest, InputOrderUnderRandomDelaysOverAtMostNConnections) {
                               [](const auto& a, const auto& b) { return a.second < b.second; }));
 }
 
+// Traced, the workers write to standard error while the results go to
+// standard output, to which it is tied: each result is still written once.
+TEST_F(FleetTest, ATracedRunWritesEachResultOnce) {
+  constexpr std::size_t kLines = 3000;
+  Serve({}, kLines);
+  const auto r = Run(PreloadedLines(1, kLines), {"-o", "json", "lookup", "--parallel", "8"});  // traced
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_FALSE(r.trace.empty());
+  std::vector<std::string> expected;
+  for (std::size_t i = 1; i <= kLines; ++i) expected.push_back(sandbox::PreloadGuid(i));
+  const auto got = ResultIds(r.out);
+  EXPECT_EQ(got.size(), kLines);
+  EXPECT_TRUE(got == expected) << "a result was written twice or out of order";
+}
+
 // A server that closes kept-alive connections, saying so or not: the next
 // request opens a new one, and no line fails. A request that went out on a
 // connection closed under it is sent again by the retry policy alone, so the
@@ -154,7 +169,7 @@ TEST_F(FleetTest, InterruptedRunResumesWithoutGapOrRepeat) {
   EXPECT_EQ(second.exit_code, 0) << second.out << second.err;
   std::vector<std::string> ids = ResultIds(out1);
   for (const auto& id : ResultIds(second.out)) ids.push_back(id);
-  EXPECT_EQ(ids, guids);
+  EXPECT_EQ(ids, guids) << "first:\n" << out1 << err << "\nsecond:\n" << second.out << second.err;
   // Each appliance was registered by exactly one request.
   const json stats = Stats();
   std::multiset<std::string> posted;
