@@ -7,11 +7,11 @@
 
 #include "cmd/configuration.h"
 #include "support/config.h"
+#include "support/text.h"
 
 namespace cmd {
 namespace {
 
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ std::unique_ptr<support::cli::Command> NewCompleteCommand(const Context& ctx) {
     for (const std::string& name : reader->MapKeys()) {
       // One name a line, each a word a shell can offer: a name with control
       // characters could not be typed anyway.
-      if (std::none_of(name.begin(), name.end(), IsControl)) *ctx.out << name << "\n";
+      if (std::none_of(name.begin(), name.end(), support::IsControl)) *ctx.out << name << "\n";
     }
     return nullptr;
   };

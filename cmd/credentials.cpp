@@ -4,33 +4,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
+#include "cmd/secrets.h"
+#include "cmd/skeleton.h"
+#include "support/config.h"
 #include "support/termsafe.h"
+#include "support/text.h"
 
 namespace cmd {
 namespace {
 
-using Json = nlohmann::json;
 using SystemClock = std::chrono::system_clock;
 
 // What makes a file unfit to run, or to name what runs: others may change it.
 std::string UnsafeOwnerOrMode(const struct stat& st) {
   if (st.st_mode & (S_IWGRP | S_IWOTH)) return "is writable by group or others";
-  if (st.st_uid != getuid() && st.st_uid != 0) return "is owned by another user";
+  if (support::config::OwnedByAnotherUser(st)) return "is owned by another user";
   return "";
-}
-
-bool HasControlByte(const std::string& text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) return true;
-  return false;
 }
 
 std::string Seconds(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
@@ -42,7 +39,7 @@ int Digits(const std::string& t, std::size_t at, std::size_t n, bool& ok) {
     return 0;
   }
   for (std::size_t i = at; i < at + n; ++i) {
-    if (t[i] < '0' || t[i] > '9') ok = false;
+    if (!support::IsDigit(t[i])) ok = false;
     value = value * 10 + (t[i] - '0');
   }
   return value;
@@ -74,27 +71,22 @@ support::Result<std::optional<HelperSettings>> ReadHelperSettings(const std::map
     return std::optional<HelperSettings>();
   }
   HelperSettings s;
-  s.named = named->second;
   s.config_file = config_file;
   std::string path = named->second;
   if (path.starts_with("~/") && home && !home->empty()) path = *home + path.substr(1);
   // A bare name stays bare: it is refused when the helper is needed, never
   // looked up in PATH.
   if (path.find('/') != std::string::npos && path.front() != '/') {
-    const std::filesystem::path folder = std::filesystem::path(config_file).parent_path();
-    path = (folder.empty() ? std::filesystem::path(path) : folder / path).lexically_normal().string();
-    if (path.front() != '/') path = (std::filesystem::current_path() / path).lexically_normal().string();
+    path = std::filesystem::absolute(FromConfigFolder(path, config_file)).lexically_normal().string();
   }
   s.path = path;
   if (timeout != profile.end()) {
-    long long seconds = 0;
-    const std::string& text = timeout->second;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (ec != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > kMaxHelperTimeout.count())
+    const auto seconds = support::ParseBoundedDecimal(timeout->second, 1, kMaxHelperTimeout.count());
+    if (!seconds)
       return support::NewError(std::string(kCredentialHelperTimeoutKey) + " must be a whole number of seconds from 1 to " +
                                std::to_string(kMaxHelperTimeout.count()) + ", not " +
-                               support::TerminalSafeLine(text));
-    s.timeout = std::chrono::seconds(seconds);
+                               support::TerminalSafeLine(timeout->second));
+    s.timeout = std::chrono::seconds(*seconds);
   }
   return std::optional<HelperSettings>(std::move(s));
 }
@@ -118,7 +110,7 @@ std::optional<std::chrono::sys_seconds> ParseRfc3339(const std::string& t) {
   if (at < t.size() && t[at] == '.') {
     ++at;
     const std::size_t digits = at;
-    while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
+    while (at < t.size() && support::IsDigit(t[at])) ++at;
     if (at == digits) return std::nullopt;
   }
   long offset = 0;
@@ -132,8 +124,7 @@ std::optional<std::chrono::sys_seconds> ParseRfc3339(const std::string& t) {
   } else {
     return std::nullopt;
   }
-  const time_t utc = timegm(&tm);
-  if (utc == static_cast<time_t>(-1) && tm.tm_year != 69) return std::nullopt;
+  const time_t utc = timegm(&tm);  // fields checked above: no failure to tell
   return std::chrono::sys_seconds(std::chrono::seconds(static_cast<long long>(utc) - offset));
 }
 
@@ -230,7 +221,7 @@ support::Result<std::string> CredentialHelper::Run(const std::string& key, bool 
   if (token == tokens->end() || !token->is_string()) return fail("its answer gives no " + key);
   const std::string value = token->get<std::string>();
   if (value.empty()) return fail("its answer gives an empty " + key);
-  if (HasControlByte(value)) return fail("its answer gives a " + key + " holding a control byte");
+  if (std::any_of(value.begin(), value.end(), support::IsControl)) return fail("its answer gives a " + key + " holding a control byte");
   std::optional<std::chrono::sys_seconds> expires;
   std::string expires_text;
   if (const auto e = answer.find("expires"); e != answer.end()) {
@@ -248,6 +239,23 @@ support::Result<std::string> CredentialHelper::Run(const std::string& key, bool 
                   << std::flush;
   }
   return value;
+}
+
+std::shared_ptr<CredentialHelper> NewCredentialHelper(const App& app, const std::string& url, HelperSettings settings) {
+  CredentialHelper::World world;
+  world.profile = app.settings.environment;
+  world.url = url;
+  if (app.ctx.environment) {
+    world.environment = app.ctx.environment();
+  } else {
+    for (char** e = environ; *e; ++e) world.environment.emplace_back(*e);
+  }
+  // A helper is handed only what it is asked for.
+  const std::string own = std::string(kAuthTokenVariable) + "=";
+  std::erase_if(world.environment, [&own](const std::string& entry) { return entry.starts_with(own); });
+  world.now = app.ctx.now;
+  world.trace = TraceStream(app);
+  return std::make_shared<CredentialHelper>(std::move(settings), std::move(world));
 }
 
 }  // namespace cmd

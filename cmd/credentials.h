@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/app.h"
 #include "quorsvc/client.h"
 #include "support/error.h"
 #include "support/helper_process.h"
@@ -35,7 +36,6 @@ using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 struct HelperSettings {
   std::string path;         // as the profile names it, ~/ expanded, made absolute
-  std::string named;        // as the profile names it
   std::string config_file;  // the file that names it
   std::chrono::seconds timeout = kDefaultHelperTimeout;
 };
@@ -89,5 +89,10 @@ class CredentialHelper {
   std::map<std::string, std::string> tokens_;
   std::optional<std::chrono::sys_seconds> expires_;
 };
+
+// The profile's helper in the run's world: the environment's name, the
+// service `url`, the context's environment (without the tool's own token
+// variable) and clock, and the trace.
+std::shared_ptr<CredentialHelper> NewCredentialHelper(const App& app, const std::string& url, HelperSettings settings);
 
 }  // namespace cmd

@@ -4,8 +4,6 @@
 #include <csignal>
 #include <iostream>
 
-#include <unistd.h>
-
 #include "cmd/commands.h"
 #include "cmd/complete.h"
 #include "cmd/configuration.h"
@@ -44,20 +42,6 @@ void InitConfig(App& app) {
   app.config = std::move(reader);
 }
 
-// Ours, without the tool's own token variable: a helper is handed only what
-// it is asked for.
-std::vector<std::string> HelperEnvironment(const Context& ctx) {
-  std::vector<std::string> all;
-  if (ctx.environment) {
-    all = ctx.environment();
-  } else {
-    for (char** e = environ; *e; ++e) all.emplace_back(*e);
-  }
-  const std::string drop = std::string(kAuthTokenVariable) + "=";
-  std::erase_if(all, [&drop](const std::string& entry) { return entry.starts_with(drop); });
-  return all;
-}
-
 // Loads and checks the environment profile, in the order operators see the
 // failures: profile, DSN, scheme, then the three tokens (token files are read
 // later, by the commands that need them).
@@ -83,16 +67,7 @@ support::Error LoadProfile(App& app) {
   if (!helper.ok()) return helper.err;
   if (auto err = LoadTokens(s, *profile, file, helper.value.has_value())) return err;
   LoadTrustKeys(s, *profile, file);
-  app.credentials = nullptr;
-  if (helper.value) {
-    CredentialHelper::World world;
-    world.profile = s.environment;
-    world.url = dsn->second;
-    world.environment = HelperEnvironment(app.ctx);
-    world.now = app.ctx.now;
-    world.trace = TraceStream(app);
-    app.credentials = std::make_shared<CredentialHelper>(std::move(*helper.value), std::move(world));
-  }
+  app.credentials = helper.value ? NewCredentialHelper(app, dsn->second, std::move(*helper.value)) : nullptr;
   return nullptr;
 }
 

@@ -37,13 +37,6 @@ const TokenKey& KeyOf(ProfileToken which) {
   return kTokenKeys[0];
 }
 
-// A relative path is meant from where the configuration file lies, not from
-// wherever the tool happens to run.
-std::string FromConfigFolder(const std::string& path, const std::string& config_file) {
-  if (path.empty() || path.front() == '/') return path;
-  const std::filesystem::path folder = std::filesystem::path(config_file).parent_path();
-  return folder.empty() ? path : (folder / path).string();
-}
 
 }  // namespace
 
@@ -109,6 +102,12 @@ support::Error ProfileTrust(App& app) {
 std::string OwnToken(const App& app) {
   const std::string& flag = app.settings.authToken;
   return flag.empty() ? Variable(app.ctx, kAuthTokenVariable).value_or("") : flag;
+}
+
+std::string FromConfigFolder(const std::string& path, const std::string& config_file) {
+  if (path.empty() || path.front() == '/') return path;
+  const std::filesystem::path folder = std::filesystem::path(config_file).parent_path();
+  return folder.empty() ? path : (folder / path).string();
 }
 
 std::shared_ptr<quorsvc::TokenSource> TokenSourceOf(App& app, ProfileToken which) {

@@ -49,6 +49,11 @@ void LoadTrustKeys(Settings& settings, const std::map<std::string, std::string>&
 // A failure is the command's: nothing is sent.
 support::Error ProfileTrust(App& app);
 
+// `path` from the folder of `config_file` when it is relative: a path in a
+// configuration file is meant from where the file lies, not from wherever
+// the tool happens to run.
+std::string FromConfigFolder(const std::string& path, const std::string& config_file);
+
 // --auth-token when not empty, else QUORCTL_AUTH_TOKEN; empty when neither.
 std::string OwnToken(const App& app);
 

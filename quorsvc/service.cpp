@@ -4,8 +4,6 @@
 #include <initializer_list>
 
 #include "quorsvc/client.h"
-
-#include <strings.h>
 #include "quorsvc/client/appliance_client.h"
 #include "quorsvc/client/operations/delete_appliances_guid_parameters.h"
 #include "quorsvc/client/operations/delete_appliances_guid_responses.h"
@@ -100,20 +98,8 @@ runtime::CurlOptions CurlOptionsFor(const Trust& trust, const Getenv& getenv) {
 
 namespace {
 
-// The helper's token of each request, asked for as the request is written.
-class SourcedKeyWriter : public runtime::AuthInfoWriter {
- public:
-  explicit SourcedKeyWriter(std::shared_ptr<TokenSource> source) : source_(std::move(source)) {}
-  support::Error AuthenticateRequest(runtime::ClientRequest& request, const support::FormatRegistry&) const override {
-    auto token = source_->Current();
-    if (!token.ok()) return token.err;
-    return request.SetHeaderParam(kTokenHeader, token.value);
-  }
-  static constexpr const char* kTokenHeader = "X-Auth-Token";
-
- private:
-  std::shared_ptr<TokenSource> source_;
-};
+// The header every token goes out in.
+constexpr const char* kTokenHeader = "X-Auth-Token";
 
 // A 401 to a token the source gave: the service refused the request before
 // doing anything, so it goes once more, whatever its method, with the token
@@ -128,14 +114,14 @@ class RejectedTokenClient : public runtime::HTTPClient {
   support::Result<runtime::HttpResponse> Do(const runtime::HttpRequest& request) override {
     auto first = inner_->Do(request);
     if (!first.ok() || first.value.status_code != 401) return first;
-    const auto sent = runtime::FindHeader(request.headers, SourcedKeyWriter::kTokenHeader);
+    const auto sent = runtime::FindHeader(request.headers, kTokenHeader);
     if (!sent) return first;
     auto fresh = source_->Rejected(*sent);
     if (!fresh.ok()) return fresh.err;
     if (fresh.value == *sent) return first;
     runtime::HttpRequest again = request;
     for (auto& [name, value] : again.headers)
-      if (strcasecmp(name.c_str(), SourcedKeyWriter::kTokenHeader) == 0) value = fresh.value;
+      if (strcasecmp(name.c_str(), kTokenHeader) == 0) value = fresh.value;
     const int attempts = count_->attempts;
     auto second = inner_->Do(again);
     count_->attempts += attempts;
@@ -176,10 +162,10 @@ Service NewService(const ServiceOptions& options) {
   auto facade = client::NewApplianceClient(NewTransport(options.dsn, std::move(http)),
                                            &support::FormatRegistry::Default());
   std::shared_ptr<const runtime::AuthInfoWriter> writer;
-  if (options.token_source) {
-    writer = std::make_shared<SourcedKeyWriter>(options.token_source);
+  if (const auto& source = options.token_source) {
+    writer = runtime::APIKeyAuth(kTokenHeader, "header", [source] { return source->Current(); });
   } else if (options.token) {
-    writer = runtime::APIKeyAuth("X-Auth-Token", "header", *options.token);
+    writer = runtime::APIKeyAuth(kTokenHeader, "header", *options.token);
   }
   return Service(std::move(facade), std::move(writer), options.timeout);
 }

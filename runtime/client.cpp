@@ -56,19 +56,21 @@ namespace {
 
 class APIKeyWriter : public AuthInfoWriter {
  public:
-  APIKeyWriter(std::string name, std::string in, std::string value)
+  APIKeyWriter(std::string name, std::string in, std::function<support::Result<std::string>()> value)
       : name_(std::move(name)), in_(std::move(in)), value_(std::move(value)) {}
 
   support::Error AuthenticateRequest(ClientRequest& request, const support::FormatRegistry&) const override {
-    if (in_ == "header") return request.SetHeaderParam(name_, value_);
-    if (in_ == "query") return request.SetQueryParam(name_, {value_});
-    return support::NewError("unknown API key location \"" + in_ + "\"");
+    if (in_ != "header" && in_ != "query") return support::NewError("unknown API key location \"" + in_ + "\"");
+    auto value = value_();
+    if (!value.ok()) return value.err;
+    if (in_ == "header") return request.SetHeaderParam(name_, value.value);
+    return request.SetQueryParam(name_, {value.value});
   }
 
  private:
   std::string name_;
   std::string in_;
-  std::string value_;
+  std::function<support::Result<std::string>()> value_;
 };
 
 // Server-chosen texts go into error messages: keep them on one line, short,
@@ -83,6 +85,12 @@ std::string Printable(std::string_view text) {
 }  // namespace
 
 std::shared_ptr<AuthInfoWriter> APIKeyAuth(std::string name, std::string in, std::string value) {
+  return APIKeyAuth(std::move(name), std::move(in),
+                    [value = std::move(value)]() -> support::Result<std::string> { return value; });
+}
+
+std::shared_ptr<AuthInfoWriter> APIKeyAuth(std::string name, std::string in,
+                                           std::function<support::Result<std::string>()> value) {
   return std::make_shared<APIKeyWriter>(std::move(name), std::move(in), std::move(value));
 }
 

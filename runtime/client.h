@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,10 @@ class AuthInfoWriter {
 // `name`; the value goes out unchanged, also when empty. Another `in` makes
 // every request fail.
 std::shared_ptr<AuthInfoWriter> APIKeyAuth(std::string name, std::string in, std::string value);
+// The same with a key that may change between requests: `value` is asked for
+// as each request is written, and its failure fails that request.
+std::shared_ptr<AuthInfoWriter> APIKeyAuth(std::string name, std::string in,
+                                           std::function<support::Result<std::string>()> value);
 
 // The answer as the endpoint readers see it.
 class ClientResponse {

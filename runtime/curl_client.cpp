@@ -19,6 +19,13 @@ namespace runtime {
 
 namespace {
 
+// The system's store, looked for once a process: a fleet run makes a client
+// per worker.
+const SystemStore& ProcessSystemStore() {
+  static const SystemStore found = FindSystemStore();
+  return found;
+}
+
 std::string SizeText(std::size_t bytes) {
   if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
   if (bytes % (std::size_t{1} << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
@@ -275,7 +282,7 @@ namespace {
 class CurlClient : public HTTPClient {
  public:
   CurlClient(CURL* easy, CurlOptions options) : easy_(easy), options_(std::move(options)) {
-    if (!options_.trust.system) options_.trust.system = FindSystemStore();
+    if (!options_.trust.system && !EnvironmentNamesCAs()) options_.trust.system = ProcessSystemStore();
   }
   ~CurlClient() override { curl_easy_cleanup(easy_); }
   CurlClient(const CurlClient&) = delete;

@@ -169,7 +169,7 @@ support::Result<std::string> CheckProxy(const std::string& given) {
 // never on a symlink's own mode.
 support::Error CheckKeyFile(const std::string& path, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return nullptr;  // reading it says what is wrong
-  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+  if (support::config::OwnedByAnotherUser(st)) {
     return Refuse("clientkey", path + " belongs to another user (uid " + std::to_string(st.st_uid) +
                                    "); a client key must be the caller's own");
   }

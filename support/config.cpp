@@ -60,6 +60,8 @@ Error FileError(const char* op, const std::string& path, int error) {
 
 Result<std::string> ReadFile(const std::string& path, std::size_t limit) { return ReadFile(path, limit, nullptr); }
 
+bool OwnedByAnotherUser(const struct stat& st) { return st.st_uid != ::geteuid() && st.st_uid != 0; }
+
 Result<std::string> ReadFile(const std::string& path, std::size_t limit, const OpenedCheck& check) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileError("open", path, errno);

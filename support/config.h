@@ -39,6 +39,9 @@ Result<std::string> ReadFile(const std::string& path, std::size_t limit);
 // read; its error is returned instead.
 using OpenedCheck = std::function<Error(const struct stat& opened)>;
 Result<std::string> ReadFile(const std::string& path, std::size_t limit, const OpenedCheck& check);
+// Whether a file belongs to someone else than the caller (root aside): what
+// holds a secret or names what runs must be the caller's own.
+bool OwnedByAnotherUser(const struct stat& st);
 
 // Parses `text` as the format of `extension` (json, toml, yaml, yml,
 // properties, props, prop, hcl: also the order a search tries); an unknown extension gives

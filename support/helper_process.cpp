@@ -136,19 +136,23 @@ HelperResult RunHelper(const HelperRun& run) {
     }
   }
   Pipe::Close(in.write);
-  // Its output ended; it must still exit within the limit.
-  int status = 0;
-  while (true) {
-    const pid_t done = waitpid(pid, &status, ended ? WNOHANG : 0);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) break;
-    if (done == 0 && Clock::now() >= deadline) {
+  // Its output ended; it must still exit within the limit. (Otherwise its
+  // group was killed above: it goes at once.)
+  const auto running = [pid] {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  };
+  while (ended && running()) {
+    if (Clock::now() >= deadline) {
       KillGroup(pid);
       result.outcome = HelperResult::Outcome::kTimedOut;
-      ended = false;  // now wait for it to go
-      continue;
+      ended = false;
+      break;
     }
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   int exec_errno = 0;
   if (read(report.read, &exec_errno, sizeof exec_errno) == static_cast<ssize_t>(sizeof exec_errno)) {

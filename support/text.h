@@ -16,6 +16,8 @@ inline constexpr char kHexUpper[] = "0123456789ABCDEF";
 // ASCII digits only, whatever the locale.
 bool IsDigit(char c);
 bool IsHexDigit(char c);
+// C0 controls and DEL.
+bool IsControl(char c);
 
 // A whole number from `low` to `high`, written in ASCII decimal digits only: no
 // sign, no blanks, leading zeros allowed. Out of range or too large for 64

@@ -86,8 +86,7 @@ ServiceLineRunner::ServiceLineRunner(App& app, const ServiceCommand& row, const 
     : app_(app),
       row_(row),
       stderr_(err) {
-  // Built once, here: the token files are read only when a trace masks their
-  // values, and never by workers at once.
+  // Built once, here, for every worker's Service.
   options_ = AppServiceOptions(app, token);
   options_.retry.retries = retries;
   // One pace, stop and TLS session cache for every worker's Service.

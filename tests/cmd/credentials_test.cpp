@@ -43,7 +43,7 @@ class CredentialCache : public ::testing::Test {
                  (expires_.empty() ? "" : ",\"expires\":\"" + expires_ + "\"") + "}";
       return r;
     };
-    return std::make_unique<cmd::CredentialHelper>(cmd::HelperSettings{helper_, "./helper", config_}, world);
+    return std::make_unique<cmd::CredentialHelper>(cmd::HelperSettings{helper_, config_}, world);
   }
 
   testsupport::TempDir dir_;
